@@ -6,7 +6,7 @@ import numpy as np
 import pytest
 
 import rararerud
-import rararerud.render as render
+from system_camera_film import film
 
 PANDA = pathlib.Path("/work/shared/data/robots/robots/panda_description/urdf/panda.urdf")
 VIEW = ([0.0, 0.0, 0.5], 2.0, -20.0, 90.0)
@@ -14,14 +14,7 @@ VIEW = ([0.0, 0.0, 0.5], 2.0, -20.0, 90.0)
 
 def picture(model):
     """The system camera's 128 x 128 picture of a new world of `model`."""
-    model.cameras.set_system_render_target("image", 128, 128)
-    with render.RenderApp(headless=True) as app:
-        app.launch(model)
-        data = rararerud.SceneData(model)
-        app.system_camera.set_view(*VIEW)
-        task = app.system_camera.capture()
-        app.sync(data, wait=True)
-        return task.take_image().pixels[..., :3].astype(int)
+    return film(model, 128, VIEW).astype(int)
 
 
 def panda(on_ground):

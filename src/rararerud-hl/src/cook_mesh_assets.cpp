@@ -72,19 +72,23 @@ private:
     void bind_material(const LoadedMeshSource& source, const InFileMeshMaterial& mesh, const std::string& path,
                        std::size_t canonical_id) {
         std::optional<std::string> material_key;
-        if (mesh.material) {
-            material_key = source.path.with_in_file_path(mesh.material->name).display();
-            set_.materials.insert_or_assign(*material_key, *mesh.material);
-        }
+        std::optional<tarquen_scene_descriptor::visual::Material> material = mesh.material;
         if (mesh.texture) {
             if (!mesh.texture->name) vorrik_utils::panic("missing texture name");
-            if (mesh.material) {
-                set_.textures.insert_or_assign(source.path.with_in_file_path(*mesh.texture->name).display(),
-                                               *mesh.texture);
+            if (material) {
+                // Keyed by its file like the material, which then names it so:
+                // two files may each name their own "base.jpg".
+                std::string texture_key = source.path.with_in_file_path(*mesh.texture->name).display();
+                set_.textures.insert_or_assign(texture_key, *mesh.texture);
+                material->texture_name = std::move(texture_key);
             } else {
                 vorrik_log::error(kLogTarget, "Texture {} is provided but no material is set in {}, will not apply texture.",
                                   *mesh.texture->name, vf::quoted(source.asset_name));
             }
+        }
+        if (material) {
+            material_key = source.path.with_in_file_path(material->name).display();
+            set_.materials.insert_or_assign(*material_key, std::move(*material));
         }
         set_.mesh_materials.insert_or_assign(canonical_id, material_key);
         metadata_.materials.insert_or_assign(path, std::move(material_key));

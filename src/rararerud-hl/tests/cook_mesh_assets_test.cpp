@@ -83,13 +83,14 @@ TEST(CookMeshAssets, ABrokenInFileMeshIsSkippedWithAWarning) {
     EXPECT_TRUE(messages[0].starts_with("skipping invalid mesh asset \"arm\" in parts.obj#b: ")) << messages[0];
 }
 
-TEST(CookMeshAssets, BindsInFileMaterialsOnceAndRefusesTexturesWithoutOne) {
+TEST(CookMeshAssets, BindsInFileMaterialsOnceWithTheirTexturesAndRefusesTexturesWithoutOne) {
     const rararerud_hl::testing::LogCapture capture(kLogTarget);
     ASSERT_TRUE(capture.installed());
     AssetLoadOutput loaded = loaded_parts();
     auto& meshes = loaded.in_file_meshes[0].second;
     meshes[0].material = tsd::visual::Material{};
     meshes[0].material->name = "steel";
+    meshes[0].material->texture_name = "grain.png";
     meshes[0].texture = tsd::visual::Texture{};
     meshes[0].texture->name = "grain.png";
     meshes[1].texture = tsd::visual::Texture{};
@@ -99,6 +100,8 @@ TEST(CookMeshAssets, BindsInFileMaterialsOnceAndRefusesTexturesWithoutOne) {
     const CookedMeshAssets cooked = cook_mesh_assets(std::move(loaded), {}, {});
     EXPECT_TRUE(cooked.meshes.materials.contains("parts.obj#steel"));
     EXPECT_TRUE(cooked.meshes.textures.contains("parts.obj#grain.png"));
+    // The material names its texture by the key the texture is kept under.
+    EXPECT_EQ(cooked.meshes.materials.at("parts.obj#steel").texture_name, std::optional<std::string>("parts.obj#grain.png"));
     EXPECT_EQ(cooked.meshes.textures.size(), 1u);
     EXPECT_EQ(cooked.metadata.materials.at("parts.obj#a"), std::optional<std::string>("parts.obj#steel"));
     EXPECT_EQ(cooked.metadata.materials.at("parts.obj#b"), std::nullopt);

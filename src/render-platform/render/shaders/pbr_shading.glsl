@@ -106,6 +106,22 @@ vec3 normal_map_normal(DrawRecord draw, vec2 uv) {
     m.y *= draw.normal_map_y;
     return m;
 }
+
+// The directions of the sampled image's right (column 0) and top (column 1)
+// on the surface. The mesh's tangent t runs along its +u, the bitangent b
+// along its +v; the material's UV transform (which flips v for a
+// bottom-left origin) says how the image lies over those, so a map reads
+// the same whichever origin its coordinates have.
+mat2x3 image_frame(DrawRecord draw, vec3 t, vec3 b) {
+    mat2 a = mat2(draw.uv_row0.x, draw.uv_row1.x, draw.uv_row0.y, draw.uv_row1.y);
+    float det = determinant(a);
+    if (det == 0.0) return mat2x3(t, -b);
+    // The columns of inverse(a) give the mesh's steps along the image's u and v.
+    mat2 steps = inverse(a);
+    vec3 right = t * steps[0].x + b * steps[0].y;
+    vec3 down = t * steps[1].x + b * steps[1].y;
+    return mat2x3(normalize(right), -normalize(down));
+}
 #endif
 
 // The standard material of `draw` at a fragment: its textures sampled at
@@ -148,13 +164,14 @@ Surface standard_surface(DrawRecord draw, vec3 world_normal, vec2 uv, vec4 world
 #ifdef NORMAL_MAP
     vec3 t = normalize(world_tangent.xyz - n * dot(n, world_tangent.xyz));
     vec3 b = cross(n, t) * world_tangent.w;
+    mat2x3 image = image_frame(draw, t, b);
     vec3 m = normal_map_normal(draw, uv);
 #ifdef STANDARD_MATERIAL_EXT_DETAIL_NORMAL_MAP
     vec3 d = texture(sampler2D(detail_normal_map_texture, detail_normal_map_sampler), uv * detail.scale.xy, view.material.x).rgb * 2.0 - 1.0;
     d.xy *= detail.scale.z;
     m = blend_rnm(m, d);
 #endif
-    n = normalize(t * m.x + b * m.y + n * m.z);
+    n = normalize(image[0] * m.x + image[1] * m.y + n * m.z);
 #endif
     s.n = n;
     s.specular_tint = draw.specular_tint.rgb;

@@ -370,6 +370,8 @@ private:
     std::map<std::array<std::uint32_t, 4>, DetailUniform> detail_uniforms_;
     // Entities whose detail texture was refused, logged once each.
     std::unordered_set<std::uint64_t> refused_details_;
+    // Cameras whose environment maps are not cubes, logged once each.
+    std::unordered_set<std::uint64_t> refused_environments_;
     // Material textures that are not 2-D images, logged once each.
     std::unordered_set<app::AssetIdValue, app::AssetIdHash> refused_textures_;
     std::map<PipelineKey, gpu::PipelineId> pipelines_;

@@ -104,7 +104,7 @@ const GpuMesh* RenderAssets::mesh(const app::Assets<Mesh>& meshes, app::AssetId<
 }
 
 const gpu::Image* RenderAssets::image(const app::Assets<Image>& images, app::AssetId<Image> id) {
-    if (const auto found = images_.find(id); found != images_.end()) return &found->second;
+    if (const auto found = images_.find(id); found != images_.end()) return found->second ? &*found->second : nullptr;
     const Image* image = images.get(id);
     if (image == nullptr) return nullptr;
     // An image in a format the GPU layer lacks is shown as missing.
@@ -125,7 +125,17 @@ const gpu::Image* RenderAssets::image(const app::Assets<Image>& images, app::Ass
     desc.usage = gpu::ImageUsage::sampled | gpu::ImageUsage::copy_src | gpu::ImageUsage::copy_dst;
     if (!compressed) desc.usage = desc.usage | (depth ? gpu::ImageUsage::depth_attachment : gpu::ImageUsage::color_attachment);
     if (has(image->usage, TextureUsages::storage_binding)) desc.usage = desc.usage | gpu::ImageUsage::storage;
-    gpu::Image gpu_image = context_->create_image(desc);
+    std::optional<gpu::Image> made;
+    try {
+        made = context_->create_image(desc);
+    } catch (const gpu::GpuError& error) {
+        // Refused once: an image the device cannot hold would otherwise
+        // fail every frame that uses it.
+        vorrik_log::error(kLogTarget, "image {} is not drawn: {}", app::debug_string(id.value()), error.what());
+        images_.emplace(id, std::nullopt);
+        return nullptr;
+    }
+    gpu::Image& gpu_image = *made;
     if (image->data.size() == image->byte_size()) {
         const auto bytes = as_bytes(image->data);
         std::size_t offset = 0;
@@ -138,7 +148,7 @@ const gpu::Image* RenderAssets::image(const app::Assets<Image>& images, app::Ass
             }
         }
     }
-    return &images_.emplace(id, std::move(gpu_image)).first->second;
+    return &*images_.emplace(id, std::move(made)).first->second;
 }
 
 const gpu::Buffer* RenderAssets::storage_buffer(const app::Assets<ShaderStorageBuffer>& buffers, app::AssetId<ShaderStorageBuffer> id) {

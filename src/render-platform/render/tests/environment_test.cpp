@@ -8,6 +8,8 @@
 
 #include <render_platform/render/camera_settings.hpp>
 
+#include <vorrik_log/testing/log_capture.hpp>
+
 #include <Eigen/Core>
 
 #include <string>
@@ -110,6 +112,21 @@ TEST_F(EnvironmentTest, OnlyDielectricsTakeTheDiffuseCube) {
         EXPECT_EQ(wrong, 0u) << "centre " << hdr_pixel(shot, kSize / 2, kSize / 2).transpose();
         despawn_scene();
     }
+}
+
+TEST_F(EnvironmentTest, MapsThatAreNotCubesLightNothingAndAreLoggedOnce) {
+    // Flat images in the cube slots: the view is lit by nothing, not by
+    // whatever the device makes of a 2-D image sampled as a cube.
+    const Image flat = Image::from_pixels(1, 1, TextureFormat::rgba8_unorm_srgb, {255, 255, 255, 255});
+    const vorrik_log::testing::LogCapture log("render_platform::render");
+    ASSERT_TRUE(log.installed());
+    StandardMaterial white;
+    white.base_color = Eigen::Vector4f::Ones();
+    const Image shot = sphere_under(white, flat, flat);
+    app.update();
+    EXPECT_EQ(hdr_pixel(shot, kSize / 2, kSize / 2), Eigen::Vector3f::Zero());
+    EXPECT_EQ(log.messages(), std::vector<std::string>{"the environment map of camera " + app::debug_string(spawned_.back()) +
+                                                       " lights nothing: its maps are not cubes"});
 }
 
 TEST_F(EnvironmentTest, AMirrorReflectsTheFaceBehindTheViewerTurnedByTheLightsRotation) {

@@ -178,9 +178,10 @@ TEST_F(MaterialFieldsTest, TheSpecularTintColoursTheDielectricHighlightAndLeaves
 }
 
 TEST_F(MaterialFieldsTest, FlippingTheNormalMapsGreenChannelTiltsTheShadingTheOtherWay) {
-    // A plane facing +Y with tangents (T = +X, bitangent +Z), a uniform
-    // normal map tilting the normal 30 degrees along the bitangent, and a
-    // light along the unflipped normal: flipped, n.l is cos 60 instead of 1.
+    // A plane facing +Y with tangents (T = +X, bitangent +Z: v grows
+    // towards +Z, so the image's top lies towards -Z), a uniform normal map
+    // tilting the normal 30 degrees towards the image's top, and a light
+    // along the unflipped normal: flipped, n.l is cos 60 instead of 1.
     world().resource_mut<AmbientLight>()->brightness = 0.0f;
     const float tilt = 0.5235988f;
     const auto encode = [](float c) { return static_cast<std::uint8_t>(std::lround((c * 0.5f + 0.5f) * 255.0f)); };
@@ -189,7 +190,7 @@ TEST_F(MaterialFieldsTest, FlippingTheNormalMapsGreenChannelTiltsTheShadingTheOt
     std::vector<std::uint8_t> texels;
     for (int i = 0; i < 4; ++i) texels.insert(texels.end(), texel, texel + 4);
     const app::Handle<Image> normal_map = assets<Image>().add(Image::from_pixels(2, 2, TextureFormat::rgba8_unorm, std::move(texels)));
-    const Eigen::Vector3f tilted(0.0f, std::cos(tilt), std::sin(tilt));
+    const Eigen::Vector3f tilted(0.0f, std::cos(tilt), -std::sin(tilt));
     app::Transform light;
     light.rotation = Eigen::Quaternionf::FromTwoVectors(Eigen::Vector3f::UnitZ(), tilted);
     world().spawn(DirectionalLight{Eigen::Vector3f::Ones(), 1500.0f}, light);
@@ -206,9 +207,9 @@ TEST_F(MaterialFieldsTest, FlippingTheNormalMapsGreenChannelTiltsTheShadingTheOt
         m.flip_normal_map_y = flip;
         const app::Entity mesh = spawn_mesh(plane, assets<StandardMaterial>().add(std::move(m)), app::Transform());
         const Image shot = capture(image);
-        // Tangent space (x, y, z) is world (T, B, N) = (+X, +Z, +Y).
+        // Tangent space (x, y, z) is world (T, the image's top, N) = (+X, -Z, +Y).
         const float green = (flip ? -1.0f : 1.0f) * decode(texel[1]);
-        const Eigen::Vector3f n = Eigen::Vector3f(decode(texel[0]), decode(texel[2]), green).normalized();
+        const Eigen::Vector3f n = Eigen::Vector3f(decode(texel[0]), decode(texel[2]), -green).normalized();
         const Eigen::Vector3f expected =
             lit(base, 0.8f, Eigen::Vector3f::Constant(0.04f), n, Eigen::Vector3f::UnitY(), tilted, 1500.0f) * Exposure{}.exposure();
         const auto got = pixel(shot, 64, 64);

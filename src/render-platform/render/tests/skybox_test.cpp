@@ -151,14 +151,29 @@ TEST_F(SkyboxTest, ARefusedSkyboxIsLoggedOnceAndTheClearColourStays) {
     struct Case {
         std::string name;
         Skybox skybox;
-        std::string message;
+        // The message, given the camera.
+        std::function<std::string(app::Entity)> expected;
+    };
+    const auto of_camera = [](std::string why) {
+        return [why](app::Entity camera) { return "the skybox of camera " + app::debug_string(camera) + " is not drawn: " + why; };
     };
     const app::Handle<Image> flat = assets<Image>().add(Image::from_pixels(1, 1, TextureFormat::rgba8_unorm_srgb, {255, 255, 255, 255}));
+    // Six faces of 4 x 2 texels: the device takes no such cube, and the
+    // frames that show it must go on without it.
+    Image oblong = Image::from_pixels(4, 12, TextureFormat::rgba8_unorm_srgb, std::vector<std::uint8_t>(4 * 12 * 4, 255));
+    oblong.height = 2;
+    oblong.array_layers = 6;
+    oblong.view = TextureViewDimension::cube;
+    const app::Handle<Image> not_square = assets<Image>().add(std::move(oblong));
+    const std::string not_square_message = "image " + app::debug_string(not_square.id().value()) +
+                                           " is not drawn: image \"image\" (4 x 2 rgba8unorm-srgb): a cube needs square faces and a multiple of 6 layers";
     const float nan = std::nanf("");
     const Case cases[] = {
-        {"a 2-D image", Skybox{flat, kBrightness, Eigen::Quaternionf::Identity()}, "its image is not a cube"},
-        {"a zero rotation", Skybox{sky, kBrightness, Eigen::Quaternionf(0.0f, 0.0f, 0.0f, 0.0f)}, "its rotation or brightness is not finite or is zero"},
-        {"a rotation of NaNs", Skybox{sky, kBrightness, Eigen::Quaternionf(nan, 0.0f, 0.0f, 0.0f)}, "its rotation or brightness is not finite or is zero"},
+        {"a 2-D image", Skybox{flat, kBrightness, Eigen::Quaternionf::Identity()}, of_camera("its image is not a cube")},
+        {"a zero rotation", Skybox{sky, kBrightness, Eigen::Quaternionf(0.0f, 0.0f, 0.0f, 0.0f)}, of_camera("its rotation or brightness is not finite or is zero")},
+        {"a rotation of NaNs", Skybox{sky, kBrightness, Eigen::Quaternionf(nan, 0.0f, 0.0f, 0.0f)}, of_camera("its rotation or brightness is not finite or is zero")},
+        {"a cube of faces that are not square", Skybox{not_square, kBrightness, Eigen::Quaternionf::Identity()},
+         [&](app::Entity) { return not_square_message; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,7 +186,7 @@ TEST_F(SkyboxTest, ARefusedSkyboxIsLoggedOnceAndTheClearColourStays) {
         const Image shot = capture(image);
         const Eigen::Vector3f clear = ClearColor{}.color.head<3>();
         EXPECT_TRUE(hdr_pixel(shot, kSize / 2, kSize / 2).isApprox(clear, 2e-3f)) << hdr_pixel(shot, kSize / 2, kSize / 2).transpose();
-        const std::string expected = "the skybox of camera " + app::debug_string(camera) + " is not drawn: " + c.message;
+        const std::string expected = c.expected(camera);
         const std::vector<std::string> messages = log.messages();
         EXPECT_EQ(std::count(messages.begin(), messages.end(), expected), 1) << ::testing::PrintToString(messages);
         world().despawn(camera);

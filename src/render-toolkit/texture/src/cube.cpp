@@ -81,6 +81,10 @@ DynamicImage extract_skybox_cubemap(const SkyboxGrid& grid, const DynamicImage& 
         throw TextureError(fmt::format("an image of {}x{} is too small for a skybox grid of {} rows and {} columns", image.width, image.height,
                                        grid.rows, grid.cols));
     }
+    if (cell_w != cell_h) {
+        throw TextureError(fmt::format("a skybox grid of {} rows and {} columns needs square cells, and an image of {}x{} gives cells of {}x{}",
+                                       grid.rows, grid.cols, image.width, image.height, cell_w, cell_h));
+    }
     std::array<std::optional<std::size_t>, FACE_COUNT> faces;
     const std::size_t cells = std::min<std::size_t>(std::size_t(grid.rows) * grid.cols, grid.layout.size());
     for (std::size_t cell = 0; cell < cells; ++cell) {

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,19 +60,25 @@ protected:
     /// The standard material of a scene material of `color` naming `texture`,
     /// after frames that let the texture's load end in `Loaded` or `Failed`.
     render::StandardMaterial material_of(const visual::Texture& texture, const visual::Color& color) {
-        const app::AssetServer& server = world().resource<app::AssetServer>();
-        const LoadedTextures loaded = load_textures({{"texture", texture}}, server, app::AssetPath(std::filesystem::path("scenes/a")), 1);
         visual::Material described;
         described.texture_name = "texture";
         described.color = color;
         described.metallic = 0.0f;
+        return material_with(described, {{"texture", texture}});
+    }
+
+    /// The standard material of `described`, whose scene's textures are the one of
+    /// `textures`, after frames that let that texture's load end in `Loaded` or `Failed`.
+    render::StandardMaterial material_with(const visual::Material& described, const std::map<std::string, visual::Texture>& textures) {
+        const app::AssetServer& server = world().resource<app::AssetServer>();
+        const LoadedTextures loaded = load_textures(textures, server, app::AssetPath(std::filesystem::path("scenes/a")), 1);
         const std::unique_ptr<shader::CommonMaterial> material = material::create_material(described, loaded.images);
         const auto* standard = material->downcast<render::StandardMaterial>();
         if (standard == nullptr) {
             ADD_FAILURE() << "not a standard material";
             return {};
         }
-        image = loaded.images.at("texture").first;
+        image = loaded.images.at(textures.begin()->first).first;
         const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
         while (std::holds_alternative<app::Loading>(server.get_load_state(image).value_or(app::Loading{})) &&
                std::chrono::steady_clock::now() < give_up) {
@@ -82,9 +89,12 @@ protected:
 
     app::LoadState load_state() { return world().resource<app::AssetServer>().get_load_state(image).value_or(app::NotLoaded{}); }
 
-    /// A 2 x 2 plane of `material` filling an orthographic view from above, 64 x 64.
+    /// A 2 x 2 plane of `material` filling an orthographic view from above, 64 x 64:
+    /// its first texture row (world -z) at the top, its first column (world -x) on the left.
     render::Image draw_plane(const render::StandardMaterial& material) {
-        const app::Entity plane = spawn_mesh(render::Mesh::plane(2.0f), assets<render::StandardMaterial>().add(material), app::Transform());
+        render::Mesh mesh = render::Mesh::plane(2.0f);
+        render::generate_tangents(mesh);
+        const app::Entity plane = spawn_mesh(std::move(mesh), assets<render::StandardMaterial>().add(material), app::Transform());
         const app::Handle<render::Image> target_image = target(64, 64);
         render::Camera camera;
         camera.clear_color = render::ClearColorCustom{{0, 0, 0, 1}};
@@ -197,6 +207,67 @@ TEST_F(SceneRenderTest, ACubeImageInATwoDimensionalSlotIsRefusedOnceAndTheMateri
     }
     EXPECT_EQ(log.messages(), std::vector<std::string>{"Texture \"scenes/tex/cube.ktx2\" is not a 2-D image: the standard material does not "
                                                        "support cube-map or skybox images"});
+}
+
+// A normal map whose red runs to the image's right and green to its top, as
+// glTF and most tools write them: a dome's side that faces the light is
+// brighter, whichever origin the material's texture coordinates have.
+TEST_F(SceneRenderTest, ANormalMappedDomeIsBrightOnTheSideFacingTheLightForBothTextureOrigins) {
+    constexpr int kSide = 32;
+    constexpr float kRadius = 0.35f * kSide;
+    std::vector<std::uint8_t> texels;
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            // x to the right, y to the top of the image.
+            const Eigen::Vector2f offset(x + 0.5f - 0.5f * kSide, 0.5f * kSide - (y + 0.5f));
+            const float lift = kRadius * kRadius - offset.squaredNorm();
+            const Eigen::Vector3f normal =
+                lift > 0.0f ? Eigen::Vector3f(Eigen::Vector3f(offset.x(), offset.y(), std::sqrt(lift)) / kRadius) : Eigen::Vector3f::UnitZ();
+            for (int k = 0; k < 3; ++k) texels.push_back(static_cast<std::uint8_t>(std::lround((normal[k] + 1.0f) * 127.5f)));
+            texels.push_back(255);
+        }
+    }
+    write_texture("dome.png", testing::encode_png(texels, kSide, kSide));
+    visual::Texture texture;
+    texture.source.value = visual::TextureSource::File{"../tex/dome.png"};
+    texture.color_space = visual::ColorSpace::Linear;
+    world().resource_mut<render::AmbientLight>()->brightness = 0.0f;
+
+    // Where the dome's slopes are drawn: to the picture's right (world +x), left, top (world -z) and bottom.
+    const std::pair<std::uint32_t, std::uint32_t> right{45, 32}, left{19, 32}, top{32, 19}, bottom{32, 45};
+    struct Light {
+        const char* from;
+        Eigen::Vector3f towards_light;
+        std::pair<std::uint32_t, std::uint32_t> lit[2], unlit[2];
+    };
+    const Light lights[] = {
+        {"the right and the top", Eigen::Vector3f(1.0f, 1.0f, -1.0f), {right, top}, {left, bottom}},
+        {"the left and the bottom", Eigen::Vector3f(-1.0f, 1.0f, 1.0f), {left, bottom}, {right, top}},
+    };
+    for (const visual::TexcoordOrigin origin : {visual::TexcoordOrigin::TopLeft, visual::TexcoordOrigin::BottomLeft}) {
+        visual::Material described;
+        described.color = {1, 1, 1, 1};
+        described.metallic = 0.0f;
+        described.roughness = 1.0f;
+        described.tex_origin = origin;
+        described.layers = {visual::Layer{"dome", visual::MaterialRole::Normal}};
+        const render::StandardMaterial standard = material_with(described, {{"dome", texture}});
+        ASSERT_TRUE(std::holds_alternative<app::Loaded>(load_state()));
+        ASSERT_TRUE(standard.normal_map_texture.has_value());
+        for (const Light& light : lights) {
+            SCOPED_TRACE(std::string(origin == visual::TexcoordOrigin::TopLeft ? "top-left" : "bottom-left") + " origin, lit from " + light.from);
+            render::DirectionalLight sun;
+            sun.illuminance = 2000.0f;
+            const app::Entity lamp = world().spawn(sun, render::testing::looking(Eigen::Vector3f::Zero(), -light.towards_light));
+            const render::Image shot = draw_plane(standard);
+            world().despawn(lamp);
+            for (int side = 0; side < 2; ++side) {
+                const int lit = pixel(shot, light.lit[side].first, light.lit[side].second)[0];
+                const int unlit = pixel(shot, light.unlit[side].first, light.unlit[side].second)[0];
+                EXPECT_GT(lit, unlit + 60) << (side == 0 ? "across" : "up and down");
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -57,8 +57,9 @@ protected:
     }
 
     /// A white, rough, non-reflecting plane facing +Y (tangent +X, bitangent
-    /// +Z) that fills the view; lit and seen along `towards`, so that its
-    /// specular Fresnel is zero and a pixel is E/pi (n.l) times the exposure.
+    /// +Z, so its texture's top lies towards -Z) that fills the view; lit and
+    /// seen along `towards`, so that its specular Fresnel is zero and a pixel
+    /// is E/pi (n.l) times the exposure.
     render::StandardMaterial base(std::optional<app::Handle<render::Image>> normal_map) const {
         render::StandardMaterial m;
         m.base_color = Eigen::Vector4f::Ones();
@@ -118,7 +119,8 @@ TEST_F(DetailNormalTest, ADetailOfKnownSlopeTiltsTheNormalByTheReorientedBlend) 
         {"flat base", Eigen::Vector3f::UnitZ(), Eigen::Vector3f(0.6f, 0.0f, 0.8f), 1.0f},
         {"tilted base, half-strength detail across it", Eigen::Vector3f(0.5f, 0.0f, 0.866f), Eigen::Vector3f(0.0f, 0.6f, 0.8f), 0.5f},
     };
-    const Eigen::Vector3f towards = Eigen::Vector3f(0.4f, 1.0f, -0.3f).normalized();
+    // Towards +X and the texture's bottom (+Z).
+    const Eigen::Vector3f towards = Eigen::Vector3f(0.4f, 1.0f, 0.3f).normalized();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto normal_map = assets<render::Image>().add(normal_texture({c.base}));
@@ -127,13 +129,13 @@ TEST_F(DetailNormalTest, ADetailOfKnownSlopeTiltsTheNormalByTheReorientedBlend) 
         Eigen::Vector3f detail = render::testing::decoded_normal(c.detail);
         detail.head<2>() *= c.strength;
         const Eigen::Vector3f m = blend_rnm(render::testing::decoded_normal(c.base), detail);
-        // Tangent x along +X, y along +Z, z along the plane's normal +Y.
-        const Eigen::Vector3f n = Eigen::Vector3f(m.x(), m.z(), m.y()).normalized();
+        // Tangent x along +X, y towards the texture's top (-Z), z along the plane's normal +Y.
+        const Eigen::Vector3f n = Eigen::Vector3f(m.x(), m.z(), -m.y()).normalized();
         const float expected = std::max(n.dot(towards), 0.0f) * unit();
         EXPECT_NEAR(half_at(shot, kSize / 2, kSize / 2), expected, 0.01f * expected);
         // The plain blend of the two would be another value.
         const Eigen::Vector3f added = (render::testing::decoded_normal(c.base) + detail).normalized();
-        EXPECT_GT(std::abs(Eigen::Vector3f(added.x(), added.z(), added.y()).dot(towards) * unit() - expected), 0.02f * expected);
+        EXPECT_GT(std::abs(Eigen::Vector3f(added.x(), added.z(), -added.y()).dot(towards) * unit() - expected), 0.02f * expected);
     }
 }
 

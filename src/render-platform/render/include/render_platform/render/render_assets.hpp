@@ -37,7 +37,7 @@ public:
     void apply_events(app::World& world);
 
     /// Null when the asset is not in the store. Meshes failing validation
-    /// are logged once and skipped.
+    /// and images the device refuses are logged once and skipped.
     const GpuMesh* mesh(const app::Assets<Mesh>& meshes, app::AssetId<Mesh> id);
     const gpu::Image* image(const app::Assets<Image>& images, app::AssetId<Image> id);
     const gpu::Buffer* storage_buffer(const app::Assets<ShaderStorageBuffer>& buffers, app::AssetId<ShaderStorageBuffer> id);
@@ -55,7 +55,8 @@ private:
     std::shared_ptr<gpu::GpuContext> context_;
     // Empty for a mesh that failed validation, so it is logged once.
     std::unordered_map<app::AssetId<Mesh>, std::optional<GpuMesh>, app::AssetIdHash> meshes_;
-    std::unordered_map<app::AssetId<Image>, gpu::Image, app::AssetIdHash> images_;
+    // Empty for an image the device refused, so it is logged once.
+    std::unordered_map<app::AssetId<Image>, std::optional<gpu::Image>, app::AssetIdHash> images_;
     std::unordered_map<app::AssetId<ShaderStorageBuffer>, gpu::Buffer, app::AssetIdHash> buffers_;
     Cursor<Mesh> mesh_cursor_;
     Cursor<Image> image_cursor_;
