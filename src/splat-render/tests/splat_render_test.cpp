@@ -5,6 +5,8 @@
 #include <splat_render/components.hpp>
 #include <splat_render/plugin.hpp>
 
+#include "../src/splat_draw.hpp"
+#include "test_support/heap_counter.hpp"
 #include "test_support/render_fixture.hpp"
 #include "test_support/splat_room.hpp"
 
@@ -279,6 +281,23 @@ TEST_F(SplatRenderTest, ACameraWarmsUpOnceItsSplatsWereSortedAndDrawn) {
     EXPECT_FALSE(world().get<GaussianCameraSort>(camera)->resort);
     app.update();
     EXPECT_FALSE(world().get<GaussianCamera>(camera)->warmup);
+}
+
+TEST_F(SplatRenderTest, PreparingAFrameAllocatesNothingOnceItsCamerasAreKnown) {
+    spawn_cloud({TestSplat{}});
+    for (const float x : {-1.0f, 0.0f, 1.0f}) {
+        const app::Entity camera = splat_camera(app::Transform::from_xyz(x, 0, 3)).second;
+        world().insert(camera, GaussianCameraSort{0, true});
+    }
+    app.update();
+    detail::SplatDraw draw(context);
+    rr::RenderAssets render_assets(context);
+    draw.prepare(world(), render_assets);
+    for (int frame = 0; frame < 3; ++frame) {
+        const std::size_t before = vorrik_utils::testing::heap::allocations();
+        draw.prepare(world(), render_assets);
+        EXPECT_EQ(vorrik_utils::testing::heap::allocations(), before) << "frame " << frame;
+    }
 }
 
 TEST_F(SplatRenderTest, ACameraBetweenAWallAndAFloorSeesEachWhereItLooks) {
