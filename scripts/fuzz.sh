@@ -16,12 +16,13 @@
 #   scripts/fuzz.sh texture_meta 600  # texture meta files and their RON reader
 #   scripts/fuzz.sh ktx2 600        # KTX2 files of the IBL sampler
 #   scripts/fuzz.sh mesh_dae 600    # COLLADA scenes with their nodes and materials
+#   scripts/fuzz.sh splat_cloud 600 # Gaussian-splat clouds, .ply and .gcloud
 #
 # Seeds stay in the source tree; inputs that libFuzzer finds go to
 # build-fuzz/corpus/<target>/, crashing inputs to build-fuzz/ as crash-*.
 set -euo pipefail
 
-usage="usage: scripts/fuzz.sh json|msgpack|stl|obj|gltf_json|glb|mjcf|mjcf2tsd|usda|usdc|usdz|usd_stage|usd_convert|mdl_scan|urdf|tsd_includes|image_decode|texture_meta|ktx2|mesh_dae SECONDS"
+usage="usage: scripts/fuzz.sh json|msgpack|stl|obj|gltf_json|glb|mjcf|mjcf2tsd|usda|usdc|usdz|usd_stage|usd_convert|mdl_scan|urdf|tsd_includes|image_decode|texture_meta|ktx2|mesh_dae|splat_cloud SECONDS"
 target=${1:?$usage}
 seconds=${2:?$usage}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -65,6 +66,9 @@ case "$target" in
   mesh_dae)
     binary=src/common-compiler/fuzz_mesh_dae
     seeds=$root/src/common-compiler/tests/fuzz_corpus/dae ;;
+  splat_cloud)
+    binary=src/splat-render/fuzz_splat_cloud
+    seeds=$root/src/splat-render/fuzz/corpus ;;
   *) echo "unknown target: $target; $usage" >&2; exit 2 ;;
 esac
 

@@ -1,6 +1,9 @@
 #include <splat_render/cloud.hpp>
 
+#include <vorrik_log/log.hpp>
+
 #include <cmath>
+#include <limits>
 
 namespace splat_render {
 namespace {
@@ -13,6 +16,10 @@ constexpr float kC3[] = {-0.5900435899266435f, 2.890611442640554f, -0.4570457994
                          -0.4570457994644658f, 1.445305721320277f, -0.5900435899266435f};
 
 bool finite(const Eigen::Vector3f& v) { return v.allFinite(); }
+
+/// A rotation whose squared norm is below the smallest normal float is too
+/// small to normalise: its components are float subnormals or nearly so.
+constexpr double kSmallestNorm2 = std::numeric_limits<float>::min();
 
 }  // namespace
 
@@ -37,8 +44,11 @@ Eigen::Vector3f splat_color(const PlanarGaussian3d& cloud, std::size_t i, const 
 }
 
 bool append_splat(PlanarGaussian3d& cloud, const RawSplat& splat, const float* coefficients) {
-    const float norm2 = splat.rotation.coeffs().squaredNorm();
-    const bool drawable = finite(splat.position) && std::isfinite(norm2) && norm2 > 0.0f && finite(splat.scale) &&
+    // In double, so that the squared norm of a small or large float rotation
+    // neither underflows nor overflows and its normalised form rounds once.
+    const Eigen::Vector4d rotation = splat.rotation.coeffs().cast<double>();
+    const double norm2 = rotation.squaredNorm();
+    const bool drawable = finite(splat.position) && std::isfinite(norm2) && norm2 >= kSmallestNorm2 && finite(splat.scale) &&
                           (splat.scale.array() > 0.0f).all() && std::isfinite(splat.opacity) && splat.opacity > 0.0f &&
                           splat.opacity <= 1.0f;
     if (!drawable) return false;
@@ -48,12 +58,21 @@ bool append_splat(PlanarGaussian3d& cloud, const RawSplat& splat, const float* c
     }
     cloud.positions.push_back(splat.position);
     // A unit rotation is kept as it is, so that a cloud written and read
-    // again comes back bit for bit.
-    cloud.rotations.push_back(std::abs(norm2 - 1.0f) > 1e-6f ? splat.rotation.normalized() : splat.rotation);
+    // again comes back bit for bit: a normalised one is unit to well within
+    // the tolerance.
+    const bool unit = std::abs(norm2 - 1.0) <= 1e-6;
+    cloud.rotations.push_back(unit ? splat.rotation : Eigen::Quaternionf((rotation / std::sqrt(norm2)).cast<float>()));
     cloud.scales.push_back(splat.scale);
     cloud.opacities.push_back(splat.opacity);
     cloud.sh.insert(cloud.sh.end(), coefficients, coefficients + floats);
     return true;
+}
+
+void warn_dropped(std::string_view file, std::size_t dropped, std::size_t count) {
+    if (dropped == 0) return;
+    vorrik_log::warn("splat_render",
+                     "{}: dropped {} of {} splats with a zero, negative or non-finite scale or opacity, or a rotation too small to normalise",
+                     file, dropped, count);
 }
 
 }  // namespace splat_render

@@ -1,8 +1,6 @@
 #include <splat_render/cloud_files.hpp>
 #include <splat_render/ply_header.hpp>
 
-#include <vorrik_log/log.hpp>
-
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -57,6 +55,7 @@ PlanarGaussian3d decode_gcloud(std::span<const std::byte> bytes, std::string_vie
         refuse(file, fmt::format("it declares {} splats of {} bytes but holds {} bytes after its header", count, per_splat * sizeof(float),
                                  bytes.size() - kHeaderBytes));
     }
+    check_cloud_fits(count, degree, file);
     PlanarGaussian3d cloud;
     cloud.sh_degree = degree;
     cloud.positions.reserve(count);
@@ -75,10 +74,7 @@ PlanarGaussian3d decode_gcloud(std::span<const std::byte> bytes, std::string_vie
         splat.opacity = record[10];
         if (!append_splat(cloud, splat, record.data() + 11)) ++dropped;
     }
-    if (dropped > 0) {
-        vorrik_log::warn("splat_render", "{}: dropped {} of {} splats with a zero, negative or non-finite scale or opacity, or a zero rotation",
-                         file, dropped, count);
-    }
+    warn_dropped(file, dropped, count);
     return cloud;
 }
 

@@ -1,7 +1,7 @@
 #include <splat_render/cloud_files.hpp>
 #include <splat_render/ply_header.hpp>
 
-#include <vorrik_log/log.hpp>
+#include <vorrik_utils/format.hpp>
 
 #include <fmt/format.h>
 
@@ -88,6 +88,7 @@ PlanarGaussian3d assemble(const PlyHeader& header, const Fields& fields, std::st
     const std::size_t per_channel = sh_coefficients(cloud.sh_degree);
     const std::size_t rest_per_channel = fields.rest.size() / 3;
     const auto count = static_cast<std::size_t>(header.vertex_count);
+    check_cloud_fits(count, cloud.sh_degree, file);
     cloud.positions.reserve(count);
     cloud.rotations.reserve(count);
     cloud.scales.reserve(count);
@@ -117,10 +118,7 @@ PlanarGaussian3d assemble(const PlyHeader& header, const Fields& fields, std::st
         }
         if (!append_splat(cloud, splat, coefficients.data())) ++dropped;
     }
-    if (dropped > 0) {
-        vorrik_log::warn("splat_render", "{}: dropped {} of {} splats with a zero, negative or non-finite scale or opacity, or a zero rotation",
-                         file, dropped, count);
-    }
+    warn_dropped(file, dropped, count);
     return cloud;
 }
 
@@ -143,6 +141,17 @@ PlanarGaussian3d decode_binary(std::span<const std::byte> bytes, const PlyHeader
     });
 }
 
+/// Why vertex `vertex`'s `property`, at `at` of the text after the header
+/// (byte `byte` of the file), is no number a double holds.
+std::string ascii_fault(std::string_view text, std::size_t at, std::errc error, std::size_t vertex, std::string_view property, std::size_t byte) {
+    if (at == text.size()) return fmt::format("vertex {} property `{}`: the text ends before its value", vertex, property);
+    std::size_t end = at;
+    while (end < text.size() && end - at < 32 && std::isspace(static_cast<unsigned char>(text[end])) == 0) ++end;
+    const std::string_view word = text.substr(at, end - at);
+    const std::string_view what = error == std::errc::result_out_of_range ? "is outside the range of a double" : "is not a number";
+    return fmt::format("vertex {} property `{}` value {} at byte {} {}", vertex, property, vorrik_utils::format::quoted(word), byte, what);
+}
+
 PlanarGaussian3d decode_ascii(std::span<const std::byte> bytes, const PlyHeader& header, const Fields& fields, std::string_view file) {
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()) + header.payload, bytes.size() - header.payload);
     // Every value takes at least a digit and a separator: a count the text
@@ -153,11 +162,11 @@ PlanarGaussian3d decode_ascii(std::span<const std::byte> bytes, const PlyHeader&
     }
     std::size_t at = 0;
     return assemble(header, fields, file, [&](std::size_t i, std::vector<double>& values) {
-        for (double& value : values) {
+        for (std::size_t p = 0; p < values.size(); ++p) {
             while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])) != 0) ++at;
             const char* first = text.data() + at;
-            const auto [last, error] = std::from_chars(first, text.data() + text.size(), value);
-            if (error != std::errc()) refuse(file, fmt::format("vertex {} has no number at byte {}", i, header.payload + at));
+            const auto [last, error] = std::from_chars(first, text.data() + text.size(), values[p]);
+            if (error != std::errc()) refuse(file, ascii_fault(text, at, error, i, header.properties[p].name, header.payload + at));
             at += static_cast<std::size_t>(last - first);
         }
     });

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <limits>
 
 namespace splat_render {
 namespace {
@@ -70,12 +71,26 @@ std::vector<std::string_view> words_of(std::string_view line) {
     return words;
 }
 
-std::optional<std::uint64_t> read_count(std::string_view word) {
-    if (!word.empty() && word.front() == '+') word.remove_prefix(1);
+/// A count word as a number, or the text of what is wrong with it.
+std::variant<std::uint64_t, std::string> read_count(std::string_view word) {
+    std::string_view digits = word;
+    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
     std::uint64_t value = 0;
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (error != std::errc() || end != word.data() + word.size() || word.empty()) return std::nullopt;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error == std::errc::result_out_of_range) {
+        return fmt::format("PLY vertex count `{}` is above {}", word, std::numeric_limits<std::uint64_t>::max());
+    }
+    if (error != std::errc() || end != digits.data() + digits.size() || digits.empty()) {
+        return fmt::format("PLY vertex count `{}` is not a whole number of 0 or more", word);
+    }
     return value;
+}
+
+/// Whether an element line declares no records.
+bool declares_none(const std::vector<std::string_view>& words) {
+    if (words.size() < 3) return false;
+    const std::variant<std::uint64_t, std::string> count = read_count(words[2]);
+    return std::holds_alternative<std::uint64_t>(count) && std::get<std::uint64_t>(count) == 0;
 }
 
 }  // namespace
@@ -104,7 +119,7 @@ std::variant<PlyHeader, std::string> read_ply_header(std::span<const std::byte> 
     const std::string_view header = text.substr(0, marker);
     if (auto error = utf8_error(header)) return fmt::format("PLY header is not UTF-8: {}", *error);
 
-    std::optional<std::uint64_t> count;
+    std::optional<std::variant<std::uint64_t, std::string>> count;
     bool in_vertex = false;
     bool seen_vertex = false;
     std::size_t line_start = 0;
@@ -122,8 +137,8 @@ std::variant<PlyHeader, std::string> read_ply_header(std::span<const std::byte> 
             in_vertex = words.size() > 1 && words[1] == "vertex";
             if (in_vertex) {
                 seen_vertex = true;
-                count = words.size() > 2 ? read_count(words[2]) : std::nullopt;
-            } else if (!seen_vertex && (words.size() < 3 || read_count(words[2]) != std::uint64_t{0})) {
+                count = words.size() > 2 ? std::optional(read_count(words[2])) : std::nullopt;
+            } else if (!seen_vertex && !declares_none(words)) {
                 result.vertex_not_first = true;
             }
         } else if (words[0] == "property" && in_vertex) {
@@ -134,8 +149,9 @@ std::variant<PlyHeader, std::string> read_ply_header(std::span<const std::byte> 
         }
     }
     if (!count) return std::string("missing PLY vertex count");
-    if (*count == 0) return std::string("PLY contains no vertices");
-    result.vertex_count = *count;
+    if (auto* failure = std::get_if<std::string>(&*count)) return std::move(*failure);
+    result.vertex_count = std::get<std::uint64_t>(*count);
+    if (result.vertex_count == 0) return std::string("PLY contains no vertices");
     return result;
 }
 

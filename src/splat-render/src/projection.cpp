@@ -10,6 +10,11 @@ namespace {
 
 constexpr float kFaintest = 1.0f / 255.0f;
 
+/// The distance from `pixel` to the farthest corner of a view of `size`.
+float farthest_corner(const Eigen::Vector2f& pixel, const Eigen::Vector2f& size) {
+    return std::hypot(std::max(pixel.x(), size.x() - pixel.x()), std::max(pixel.y(), size.y() - pixel.y()));
+}
+
 }  // namespace
 
 Eigen::Matrix3f splat_covariance(const PlanarGaussian3d& cloud, std::size_t i, float scale) {
@@ -32,6 +37,9 @@ std::optional<ProjectedSplat> project_splat(const PlanarGaussian3d& cloud, std::
     const Eigen::Vector3f ndc = clip.head<3>() / clip.w();
     // Reversed depth: 1 at the near plane, towards 0 far away.
     if (!(ndc.z() <= 1.0f && ndc.z() >= 0.0f)) return std::nullopt;
+    // Far off the axis of a perspective the linearised footprint of a splat
+    // near the eye's plane grows without bound and would cover the view.
+    if (!view.orthographic && !(ndc.head<2>().cwiseAbs().maxCoeff() <= kGuardBand)) return std::nullopt;
 
     // d pixel / d eye-space point, from the projection itself, so that any
     // projection (perspective, off-centre, orthographic) maps right.
@@ -57,10 +65,13 @@ std::optional<ProjectedSplat> project_splat(const PlanarGaussian3d& cloud, std::
     const Eigen::Vector2f across(-along.y(), along.x());
     // The quad reaches where the splat fades below 1/255, or three sigmas.
     const float reach = placement.opacity_adaptive_radius ? std::sqrt(2.0f * std::log(opacity / kFaintest)) : 3.0f;
-    const Eigen::Vector2f axis_a = along * (reach * std::sqrt(major));
-    const Eigen::Vector2f axis_b = across * (reach * std::sqrt(minor));
-
     const Eigen::Vector2f pixel = (ndc.head<2>() * 0.5f + Eigen::Vector2f::Constant(0.5f)).cwiseProduct(view.size);
+    // No half-axis reaches past the view's farthest corner: the quad covers
+    // the same pixels of the view, and its corners stay finite.
+    const float bound = farthest_corner(pixel, view.size);
+    const Eigen::Vector2f axis_a = along * std::min(reach * std::sqrt(major), bound);
+    const Eigen::Vector2f axis_b = across * std::min(reach * std::sqrt(minor), bound);
+
     const Eigen::Vector2f extent(std::hypot(axis_a.x(), axis_b.x()), std::hypot(axis_a.y(), axis_b.y()));
     if ((pixel + extent).minCoeff() < 0.0f || pixel.x() - extent.x() > view.size.x() || pixel.y() - extent.y() > view.size.y()) {
         return std::nullopt;

@@ -25,15 +25,16 @@ void SplatDraw::prepare(app::World& world, rr::RenderAssets&) {
         if (auto camera = world.get_mut<GaussianCamera>(app::Entity::from_bits(bits)); camera && camera.read().warmup) camera.write().warmup = false;
     }
     sorted_.clear();
-    cameras_.clear();
+    // Kept across frames, so that only a camera that comes or goes allocates or frees.
+    for (auto& entry : cameras_) entry.second.present = false;
     for (auto [entity, camera, sort] : world.query<app::Entity, const GaussianCamera, app::Opt<GaussianCameraSort>>()) {
         Camera& seen = cameras_[entity.to_bits()];
+        seen.present = true;
         seen.warmup = camera.warmup;
-        if (sort && sort.read().resort) {
-            seen.resort = true;
-            sort.write().resort = false;
-        }
+        seen.resort = sort && sort.read().resort;
+        if (seen.resort) sort.write().resort = false;
     }
+    std::erase_if(cameras_, [](const auto& entry) { return !entry.second.present; });
     views_.gather(world);
 }
 

@@ -26,6 +26,8 @@ public:
 
 private:
     struct Camera {
+        /// Among this frame's splat cameras.
+        bool present = false;
         bool resort = false;
         /// Still warming up: sorted again until a sorted frame was drawn.
         bool warmup = false;

@@ -8,9 +8,11 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -81,6 +83,13 @@ std::vector<std::byte> ascii_ply(const std::vector<PlySplat>& splats) {
         text += "\n";
     }
     return {reinterpret_cast<const std::byte*>(text.data()), reinterpret_cast<const std::byte*>(text.data()) + text.size()};
+}
+
+/// `count` ASCII values of 0.
+std::string ascii_zeros(std::size_t count) {
+    std::string text;
+    for (std::size_t k = 0; k < count; ++k) text += "0 ";
+    return text;
 }
 
 std::vector<std::byte> bytes_of(const std::string& text) {
@@ -173,6 +182,21 @@ TEST(PlyCloud, RefusesFilesItCannotReadNamingTheFileAndTheReason) {
         {"big-endian", bytes_of(header("binary_big_endian", 1, names) + std::string(56, '\0')), "PLY format `binary_big_endian` is not read"},
         {"ascii short of values", bytes_of(header("ascii", 1000, names) + "0 0 0\n"), "it declares 1000 splats but its text holds fewer values"},
         {"no header end", bytes_of("ply\nformat ascii 1.0\n"), "missing PLY end_header"},
+        {"no count", bytes_of("ply\nformat ascii 1.0\nelement vertex\nend_header\n"), "missing PLY vertex count"},
+        {"a negative count", bytes_of("ply\nformat ascii 1.0\nelement vertex -1\nend_header\n"),
+         "PLY vertex count `-1` is not a whole number of 0 or more"},
+        {"a word for a count", bytes_of("ply\nformat ascii 1.0\nelement vertex abc\nend_header\n"),
+         "PLY vertex count `abc` is not a whole number of 0 or more"},
+        {"a count of 2^64", bytes_of("ply\nformat ascii 1.0\nelement vertex 18446744073709551616\nend_header\n"),
+         "PLY vertex count `18446744073709551616` is above 18446744073709551615"},
+        {"a count of 31 digits", bytes_of("ply\nformat ascii 1.0\nelement vertex 1234567890123456789012345678901\nend_header\n"),
+         "PLY vertex count `1234567890123456789012345678901` is above 18446744073709551615"},
+        {"an ascii value past a double", bytes_of(header("ascii", 1, names) + "0 0 1e999 0 0 0 0 0 0 0 0 0 0 0\n"),
+         "vertex 0 property `x` value \"1e999\" at byte"},
+        {"an ascii word for a value", bytes_of(header("ascii", 1, names) + "0 0 0 0 0 abc 0 0 0 0 0 0 0 0\n"),
+         "vertex 0 property `y` value \"abc\" at byte"},
+        {"an ascii text ending early", bytes_of(header("ascii", 2, names) + ascii_zeros(25) + std::string(10, ' ')),
+         "vertex 1 property `f_dc_1`: the text ends before its value"},
     };
     for (const auto& c : cases) {
         const std::string error = error_of(c.bytes, "dir/cloud.ply");
@@ -198,7 +222,7 @@ TEST(PlyCloud, SplatsThatCannotBeDrawnAreDroppedAndCountedInOneWarning) {
     ASSERT_TRUE(log.installed());
     const std::vector<std::string> messages = log.messages();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "bad.ply: dropped 4 of 6 splats with a zero, negative or non-finite scale or opacity, or a zero rotation");
+    EXPECT_EQ(messages[0], "bad.ply: dropped 4 of 6 splats with a zero, negative or non-finite scale or opacity, or a rotation too small to normalise");
 }
 
 TEST(Gcloud, WrittenFromAPlyLoadsBackBitExact) {
@@ -221,6 +245,62 @@ TEST(Gcloud, WrittenFromAPlyLoadsBackBitExact) {
     EXPECT_TRUE(same_bits(back.scales, from_ply.scales));
     EXPECT_TRUE(same_bits(back.opacities, from_ply.opacities));
     EXPECT_TRUE(same_bits(back.sh, from_ply.sh));
+}
+
+/// The ".gcloud" bytes of one splat with the rotation `q` (w, x, y, z), unchecked.
+std::vector<std::byte> gcloud_with_rotation(const std::array<float, 4>& q) {
+    PlanarGaussian3d cloud;
+    cloud.positions = {Eigen::Vector3f(1, 2, 3)};
+    cloud.rotations = {Eigen::Quaternionf(q[0], q[1], q[2], q[3])};
+    cloud.scales = {Eigen::Vector3f::Constant(0.1f)};
+    cloud.opacities = {0.5f};
+    cloud.sh = {0.1f, 0.2f, 0.3f};
+    return encode_gcloud(cloud);
+}
+
+TEST(Gcloud, ARotationComesBackUnitAndSurvivesAnotherRoundTripBitForBitOrIsDropped) {
+    const float subnormal_root = 1e-20f;  // its square, 1e-40, is a float subnormal
+    const struct {
+        const char* name;
+        std::array<float, 4> rotation;
+        bool kept;
+    } cases[] = {
+        {"nearly a half each", {0.4999668f, 0.4999668f, 0.4999668f, 0.4999668f}, true},
+        {"a squared norm that is a float subnormal", {subnormal_root, subnormal_root, subnormal_root, subnormal_root}, false},
+        {"one such component", {subnormal_root, 0, 0, 0}, false},
+        {"small but normal", {3e-19f, -3e-19f, 3e-19f, 3e-19f}, true},
+        {"a squared norm past the float range", {1e20f, 1e20f, -1e20f, 1e20f}, true},
+        {"zero", {0, 0, 0, 0}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PlanarGaussian3d first = decode_gcloud(gcloud_with_rotation(c.rotation), "c.gcloud");
+        EXPECT_EQ(first.size(), c.kept ? 1u : 0u);
+        if (first.size() != 1 || !c.kept) continue;
+        EXPECT_NEAR(first.rotations[0].norm(), 1.0f, 1e-6f);
+        const Eigen::Vector4d direction = Eigen::Vector4d(c.rotation[1], c.rotation[2], c.rotation[3], c.rotation[0]).normalized();
+        const Eigen::Quaternionf expected(Eigen::Vector4f(direction.cast<float>()));
+        EXPECT_NEAR(first.rotations[0].angularDistance(expected), 0.0f, 1e-6f);
+        const PlanarGaussian3d again = decode_gcloud(encode_gcloud(first), "again.gcloud");
+        ASSERT_EQ(again.size(), 1u);
+        EXPECT_EQ(std::memcmp(again.rotations[0].coeffs().data(), first.rotations[0].coeffs().data(), sizeof(float) * 4), 0);
+    }
+}
+
+TEST(Gcloud, ManyRotationsOfEveryMagnitudeComeBackUnitAndSurviveARoundTripBitForBit) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f), exponent(-22.0f, 22.0f);
+    std::size_t off = 0;
+    for (int k = 0; k < 20000; ++k) {
+        const float magnitude = std::pow(10.0f, exponent(random));
+        const std::array<float, 4> q{magnitude * unit(random), magnitude * unit(random), magnitude * unit(random), magnitude * unit(random)};
+        const PlanarGaussian3d first = decode_gcloud(gcloud_with_rotation(q), "c.gcloud");
+        if (first.size() != 1) continue;
+        const PlanarGaussian3d again = decode_gcloud(encode_gcloud(first), "again.gcloud");
+        off += std::abs(first.rotations[0].norm() - 1.0f) > 1e-6f || again.size() != 1 ||
+               std::memcmp(again.rotations[0].coeffs().data(), first.rotations[0].coeffs().data(), sizeof(float) * 4) != 0;
+    }
+    EXPECT_EQ(off, 0u);
 }
 
 TEST(Gcloud, RefusesAHeaderThatDisagreesWithTheFileBeforeAllocating) {

@@ -5,7 +5,10 @@
 #include <splat_render/components.hpp>
 #include <splat_render/plugin.hpp>
 
+#include "../src/splat_draw.hpp"
+#include "test_support/heap_counter.hpp"
 #include "test_support/render_fixture.hpp"
+#include "test_support/splat_room.hpp"
 
 #include <Eigen/Eigenvalues>
 #include <gtest/gtest.h>
@@ -97,9 +100,12 @@ protected:
         RenderTest::SetUp();
         app.add_plugins(SplatRenderPlugin());
     }
+    app::Entity spawn_cloud(PlanarGaussian3d cloud, const app::RenderLayers& layers = app::RenderLayers()) {
+        const app::Handle<PlanarGaussian3d> handle = assets<PlanarGaussian3d>().add(std::move(cloud));
+        return world().spawn(PlanarGaussian3dHandle{handle}, CloudSettings{}, app::Transform(), app::Visibility::Visible, layers);
+    }
     app::Entity spawn_cloud(const std::vector<TestSplat>& splats, const app::RenderLayers& layers = app::RenderLayers()) {
-        const app::Handle<PlanarGaussian3d> cloud = assets<PlanarGaussian3d>().add(cloud_of(splats));
-        return world().spawn(PlanarGaussian3dHandle{cloud}, CloudSettings{}, app::Transform(), app::Visibility::Visible, layers);
+        return spawn_cloud(cloud_of(splats), layers);
     }
     /// A splat camera over black with a vertical field of view `fov`.
     std::pair<app::Handle<rr::Image>, app::Entity> splat_camera(const app::Transform& pose, float fov = std::numbers::pi_v<float> / 2,
@@ -113,6 +119,20 @@ protected:
         perspective.fov = fov;
         world().insert(entity, rr::Projection{perspective}, GaussianCamera{true});
         return {image, entity};
+    }
+    /// The share of the pixels of `shot` inside a border of an eighth of
+    /// its size whose nearest colour among `colors` is `expected`.
+    template <std::size_t N>
+    static double inner_share(const rr::Image& shot, const std::array<Eigen::Vector3f, N>& colors, std::size_t expected) {
+        std::size_t hits = 0, all = 0;
+        for (std::uint32_t y = shot.height / 8; y < shot.height * 7 / 8; ++y) {
+            for (std::uint32_t x = shot.width / 8; x < shot.width * 7 / 8; ++x) {
+                const auto p = pixel(shot, x, y);
+                hits += testing::nearest_color(colors, Eigen::Vector3f(p[0], p[1], p[2])) == expected;
+                ++all;
+            }
+        }
+        return static_cast<double>(hits) / static_cast<double>(all);
     }
 };
 
@@ -261,6 +281,66 @@ TEST_F(SplatRenderTest, ACameraWarmsUpOnceItsSplatsWereSortedAndDrawn) {
     EXPECT_FALSE(world().get<GaussianCameraSort>(camera)->resort);
     app.update();
     EXPECT_FALSE(world().get<GaussianCamera>(camera)->warmup);
+}
+
+TEST_F(SplatRenderTest, PreparingAFrameAllocatesNothingOnceItsCamerasAreKnown) {
+    spawn_cloud({TestSplat{}});
+    for (const float x : {-1.0f, 0.0f, 1.0f}) {
+        const app::Entity camera = splat_camera(app::Transform::from_xyz(x, 0, 3)).second;
+        world().insert(camera, GaussianCameraSort{0, true});
+    }
+    app.update();
+    detail::SplatDraw draw(context);
+    rr::RenderAssets render_assets(context);
+    draw.prepare(world(), render_assets);
+    for (int frame = 0; frame < 3; ++frame) {
+        const std::size_t before = vorrik_utils::testing::heap::allocations();
+        draw.prepare(world(), render_assets);
+        EXPECT_EQ(vorrik_utils::testing::heap::allocations(), before) << "frame " << frame;
+    }
+}
+
+TEST_F(SplatRenderTest, ACameraBetweenAWallAndAFloorSeesEachWhereItLooks) {
+    PlanarGaussian3d cloud;
+    testing::add_splat_wall(cloud, {{0, 0, -2}, 2, 2.0f, {1, 0, 0}});
+    testing::add_splat_wall(cloud, {{0, -2, 0}, 1, 2.0f, {1, 1, 0}});
+    spawn_cloud(std::move(cloud));
+    const app::Handle<rr::Image> image = target(160, 120);
+    rr::Camera camera;
+    camera.clear_color = rr::ClearColorCustom{{0.0f, 0.0f, 0.0f, 1.0f}};
+    const app::Entity entity = spawn_camera(image, app::Transform(), app::RenderLayers(), camera);
+    rr::PerspectiveProjection perspective;
+    perspective.fov = std::numbers::pi_v<float> / 2;
+    world().insert(entity, rr::Projection{perspective}, GaussianCamera{true});
+    const std::array<Eigen::Vector3f, 3> colors{Eigen::Vector3f(0, 0, 0), Eigen::Vector3f(1, 0, 0), Eigen::Vector3f(1, 1, 0)};
+    const struct {
+        const char* name;
+        Eigen::Vector3f forward;
+        std::size_t color;
+    } cases[] = {
+        {"ahead, the wall", -Eigen::Vector3f::UnitZ(), 1},
+        {"below, the floor", -Eigen::Vector3f::UnitY(), 2},
+        {"behind, nothing", Eigen::Vector3f::UnitZ(), 0},
+        {"above, nothing", Eigen::Vector3f::UnitY(), 0},
+    };
+    for (const auto& c : cases) {
+        *world().get_mut<app::Transform>(entity) = rr::testing::looking(Eigen::Vector3f::Zero(), c.forward);
+        EXPECT_GE(inner_share(capture(image), colors, c.color), 0.99) << c.name;
+    }
+}
+
+TEST_F(SplatRenderTest, ACameraInARoomOfSplatWallsSeesTheWallItFaces) {
+    spawn_cloud(testing::splat_room());
+    const auto walls = testing::room_walls();
+    std::array<Eigen::Vector3f, 6> colors;
+    for (std::size_t w = 0; w < 6; ++w) colors[w] = walls[w].color;
+    const auto [image, camera] = splat_camera(app::Transform());
+    for (std::size_t w = 0; w < 6; ++w) {
+        Eigen::Vector3f forward = Eigen::Vector3f::Zero();
+        forward[walls[w].facing] = walls[w].centre[walls[w].facing];
+        *world().get_mut<app::Transform>(camera) = rr::testing::looking(Eigen::Vector3f::Zero(), forward);
+        EXPECT_GE(inner_share(capture(image), colors, w), 0.99) << "wall " << w;
+    }
 }
 
 }  // namespace

@@ -11,12 +11,14 @@ namespace {
 
 std::atomic<std::size_t> live_bytes{0};
 std::atomic<std::size_t> peak_bytes{0};
+std::atomic<std::size_t> blocks{0};
 
 }  // namespace
 
 void* operator new(std::size_t size) {
     void* block = std::malloc(std::max<std::size_t>(size, 1));
     if (!block) throw std::bad_alloc();
+    ++blocks;
     const std::size_t live = live_bytes += malloc_usable_size(block);
     std::size_t peak = peak_bytes.load();
     while (live > peak && !peak_bytes.compare_exchange_weak(peak, live)) {
@@ -53,5 +55,7 @@ std::size_t reset_peak() noexcept {
 }
 
 std::size_t peak() noexcept { return peak_bytes.load(); }
+
+std::size_t allocations() noexcept { return blocks.load(); }
 
 }  // namespace vorrik_utils::testing::heap

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace splat_render {
@@ -51,8 +52,14 @@ struct RawSplat {
 };
 
 /// Appends a splat and its coefficients to `cloud` when it can be drawn
-/// (finite position, non-zero finite rotation, finite positive scales and
-/// an opacity in (0, 1]); returns false and appends nothing otherwise.
+/// (finite position, a finite rotation whose squared norm is at least the
+/// smallest normal float, finite positive scales and an opacity in (0, 1]);
+/// returns false and appends nothing otherwise. A rotation whose squared
+/// norm is within 1e-6 of 1 is kept as it is, any other is normalised.
 bool append_splat(PlanarGaussian3d& cloud, const RawSplat& splat, const float* coefficients);
+
+/// The one warning of a file that dropped `dropped` of its `count` splats;
+/// nothing when it dropped none.
+void warn_dropped(std::string_view file, std::size_t dropped, std::size_t count);
 
 }  // namespace splat_render

@@ -9,6 +9,7 @@
 #include <vorrik_utils/error.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string_view>
@@ -25,6 +26,17 @@ public:
 /// The magic that opens a ".gcloud" file, and the version written.
 inline constexpr std::string_view kGcloudMagic = "RRGCLOUD";
 inline constexpr std::uint32_t kGcloudVersion = 1;
+
+/// The bytes one splat of spherical-harmonic `degree` takes once decoded
+/// and drawn in one view (each further view that sees it keeps 64 more).
+std::uint64_t splat_bytes(std::uint32_t degree);
+
+/// Throws `CloudError` naming `file`, the estimate and the limit when
+/// `count` splats of `degree` need more memory than this process can have
+/// (`vorrik_utils::memory::memory_limit_bytes`). Every decode checks this
+/// from the header, after its count was checked against the file's length
+/// and before anything is reserved.
+void check_cloud_fits(std::uint64_t count, std::uint32_t degree, std::string_view file);
 
 /// Decodes a PLY cloud. Splats that cannot be drawn are dropped and counted
 /// in one warning naming `file`. Throws `CloudError`.

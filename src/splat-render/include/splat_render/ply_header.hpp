@@ -42,7 +42,9 @@ struct PlyHeader {
 
 /// The header, or the failure text: "missing PLY end_header", "PLY header
 /// is not UTF-8: …", "invalid PLY property line", "unsupported PLY scalar
-/// type `…`", "missing PLY vertex count", "PLY contains no vertices".
+/// type `…`", "missing PLY vertex count", "PLY vertex count `…` is not a
+/// whole number of 0 or more", "PLY vertex count `…` is above …", "PLY
+/// contains no vertices".
 std::variant<PlyHeader, std::string> read_ply_header(std::span<const std::byte> bytes);
 
 /// The end of `count` records of `record_size` bytes from `offset`, or none

@@ -17,6 +17,11 @@ namespace splat_render {
 /// splat is thinner than a pixel's footprint.
 inline constexpr float kLowPassPx2 = 0.3f;
 
+/// A perspective view draws the splats whose centre lies within this many
+/// half-widths and half-heights of the view's centre: the frustum and a
+/// guard band around it, about 1.3 times its field of view.
+inline constexpr float kGuardBand = 1.3f;
+
 /// 64 bytes, the layout of the GPU instance buffer too.
 struct ProjectedSplat {
     /// x, y, depth in normalised device coordinates; w: view depth.
@@ -55,7 +60,8 @@ struct CloudPlacement {
 Eigen::Matrix3f splat_covariance(const PlanarGaussian3d& cloud, std::size_t i, float scale);
 
 /// Splat i as `view` sees it, or none when it lies behind the near plane,
-/// outside the viewport or too faint to reach 1/255 anywhere.
+/// its centre outside a perspective view's guard band, its quad outside the
+/// viewport or too faint to reach 1/255 anywhere.
 std::optional<ProjectedSplat> project_splat(const PlanarGaussian3d& cloud, std::size_t i, const CloudPlacement& placement,
                                             const SplatView& view);
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // Counts the bytes this test program holds through `operator new`, as the
-// allocator's usable sizes; defined apart from the tests so that the
-// replaced allocation functions are never inlined into them.
+// allocator's usable sizes, and the blocks it handed out; defined apart
+// from the tests so that the replaced allocation functions are never
+// inlined into them.
 
 #include <cstddef>
 
@@ -12,5 +13,7 @@ namespace vorrik_utils::testing::heap {
 std::size_t reset_peak() noexcept;
 /// The most bytes held at once since the last `reset_peak`.
 std::size_t peak() noexcept;
+/// The blocks `operator new` has handed out so far.
+std::size_t allocations() noexcept;
 
 }  // namespace vorrik_utils::testing::heap

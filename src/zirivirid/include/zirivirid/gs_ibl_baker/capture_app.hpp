@@ -6,9 +6,8 @@
 // screenshot of the face and waits until the file decodes; after the sixth
 // face `finish_capture` assembles the panorama and bakes it. A failure is
 // printed to standard error and ends the application with the error exit.
-// This build's splat renderer readies no camera, so a run stops there with
-// "bake stage failed: Gaussian-splat rendering is not available in this
-// build".
+// The splat renderer readies the camera (clears its `warmup`) the frame
+// after it drew the face's sorted splats.
 
 #include <zirivirid/gs_ibl_baker/capture.hpp>
 #include <zirivirid/gsrender/renderer.hpp>

@@ -14,17 +14,13 @@
 #include <rararerud_sensors/low/data.hpp>
 #include <rararerud_tendon/low/data.hpp>
 
+#include <vorrik_utils/memory_limit.hpp>
+
 #include <fmt/format.h>
 #include <pybind11/pybind11.h>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <fstream>
-#include <limits>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace rararerud_py::data {
@@ -60,40 +56,6 @@ void add_component(const core_data::InstanceState& world, std::size_t& bytes, st
     if (component == nullptr) return;
     bytes += sizeof(T) + sizeof(void*) + block_heading + arrays(*component);
     ++known;
-}
-
-constexpr std::uint64_t unlimited = std::numeric_limits<std::uint64_t>::max();
-
-std::uint64_t read_limit(const std::string& path) {
-    std::ifstream file(path);
-    std::uint64_t limit = 0;
-    if (!(file >> limit)) return unlimited;  // "max", or no such file
-    return limit;
-}
-
-/// The lowest memory limit of this process's own control groups, from the
-/// lines of /proc/self/cgroup: "0::/path" (version 2) and "N:memory:/path".
-std::uint64_t group_limit() {
-    std::ifstream groups("/proc/self/cgroup");
-    std::uint64_t limit = unlimited;
-    for (std::string line; std::getline(groups, line);) {
-        const std::size_t first = line.find(':');
-        const std::size_t second = line.find(':', first + 1);
-        if (first == std::string::npos || second == std::string::npos) continue;
-        const std::string controllers = line.substr(first + 1, second - first - 1);
-        const std::string path = line.substr(second + 1);
-        if (controllers.empty()) limit = std::min(limit, read_limit("/sys/fs/cgroup" + path + "/memory.max"));
-        if (controllers == "memory") {
-            limit = std::min(limit, read_limit("/sys/fs/cgroup/memory" + path + "/memory.limit_in_bytes"));
-        }
-    }
-    return limit;
-}
-
-std::uint64_t resource_limit(int resource) {
-    rlimit limit{};
-    if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return unlimited;
-    return limit.rlim_cur;
 }
 
 }  // namespace
@@ -143,25 +105,13 @@ std::size_t world_bytes(const core_data::InstanceState& world) {
     return bytes + (world.components.size() - known) * unknown_box;
 }
 
-std::uint64_t memory_limit_bytes() {
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long page_size = sysconf(_SC_PAGESIZE);
-    std::uint64_t memory = unlimited;
-    if (pages > 0 && page_size > 0) memory = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size);
-    return std::min({memory, group_limit(), resource_limit(RLIMIT_AS), resource_limit(RLIMIT_DATA)});
-}
-
 void check_batch_fits(std::uint64_t count, std::size_t bytes_per_world) {
-    std::uint64_t needed = 0;
-    if (__builtin_mul_overflow(count, static_cast<std::uint64_t>(bytes_per_world), &needed)) {
-        needed = unlimited;
-    }
-    const std::uint64_t memory = memory_limit_bytes();
-    if (needed <= memory) return;
+    const vorrik_utils::memory::MemoryNeed need = vorrik_utils::memory::memory_need(count, bytes_per_world);
+    if (need.fits()) return;
     set_error(PyExc_MemoryError,
               fmt::format("a batch of {} worlds needs about {} bytes ({} per world), more than the {} bytes of "
                           "memory this process can have",
-                          count, needed, bytes_per_world, memory));
+                          count, need.needed, bytes_per_world, need.limit));
     throw pybind11::error_already_set();
 }
 

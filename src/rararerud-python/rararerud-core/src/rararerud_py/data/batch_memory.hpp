@@ -15,12 +15,9 @@ namespace rararerud_py::data {
 /// boxes holding them and the allocator's heading of each array.
 std::size_t world_bytes(const rararerud_core::data::InstanceState& world);
 
-/// The memory this process can have: the machine's physical memory, or its
-/// control group's limit or its address-space or data limit when lower.
-std::uint64_t memory_limit_bytes();
-
 /// MemoryError naming the batch size and the estimate when `count` worlds of
-/// `bytes_per_world` each need more than `memory_limit_bytes`.
+/// `bytes_per_world` each need more than the memory this process can have
+/// (`vorrik_utils::memory::memory_limit_bytes`).
 void check_batch_fits(std::uint64_t count, std::size_t bytes_per_world);
 
 }  // namespace rararerud_py::data
