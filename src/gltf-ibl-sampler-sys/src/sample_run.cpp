@@ -98,10 +98,10 @@ void createImages(vkHelper& vulkan, const RunSizes& sizes, FilterTargets& target
 
 void createFilterPipeline(vkHelper& vulkan, const RunSizes& sizes, VkShaderModule vertexShader,
                           VkShaderModule filterShader, FilterTargets& targets) {
-    // The passes draw bands of rows: each keeps what the bands before it drew.
+    // Each pass draws one band over the whole level and keeps what the bands before it drew.
     RenderPassDesc renderPassDesc;
     const auto addAttachment = [&](VkFormat format) {
-        renderPassDesc.addAttachment(format, VK_ATTACHMENT_LOAD_OP_DONT_CARE, VK_ATTACHMENT_STORE_OP_STORE, VK_SAMPLE_COUNT_1_BIT,
+        renderPassDesc.addAttachment(format, VK_ATTACHMENT_LOAD_OP_LOAD, VK_ATTACHMENT_STORE_OP_STORE, VK_SAMPLE_COUNT_1_BIT,
                                      VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL);
     };
     for (std::uint32_t face = 0; face < faceCount; ++face) addAttachment(VK_FORMAT_R32G32B32A32_SFLOAT);
@@ -146,7 +146,9 @@ void submitBatch(vkHelper& vulkan, const char* step, const Record& record) {
 
 /// Draws the filter passes from the smallest level to level 0, so that the
 /// last, full-size pass leaves the complete lookup table; each level in
-/// bands of `filterBandRows` rows, one submission each.
+/// bands, one submission each: band k holds rows k·r to k·r + r − 1 of every
+/// run of `filterBandTile` rows (r = `filterBandRows`), one draw each, so
+/// that a CPU device keeps all its tiles, and so all its threads, busy.
 void runFilterPasses(vkHelper& vulkan, const SampleOptions& options, const RunSizes& sizes, const FilterTargets& targets) {
     for (std::uint32_t level = sizes.outputLevels; level-- > 0;) {
         const std::uint32_t side = sizes.side >> level;
@@ -157,7 +159,7 @@ void runFilterPasses(vkHelper& vulkan, const SampleOptions& options, const RunSi
                   "creating the filter framebuffers");
         const FilterParameters parameters = filterParameters(options, sizes, level);
         const std::uint32_t rows = filterBandRows(side, options.sample_count);
-        for (std::uint32_t top = 0; top < side; top += rows) {
+        for (std::uint32_t top = 0; top < std::min(side, filterBandTile); top += rows) {
             submitBatch(vulkan, "the filter passes", [&](VkCommandBuffer commandBuffer) {
                 if (top == 0) {
                     vulkan.imageBarrier(commandBuffer, targets.outputCubeMap, VK_IMAGE_LAYOUT_UNDEFINED,
@@ -176,10 +178,14 @@ void runFilterPasses(vkHelper& vulkan, const SampleOptions& options, const RunSi
                 vk().vkCmdBindPipeline(commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, targets.pipeline);
                 vk().vkCmdPushConstants(commandBuffer, targets.pipelineLayout, VK_SHADER_STAGE_FRAGMENT_BIT, 0,
                                         sizeof(FilterParameters), &parameters);
-                const VkRect2D band{{0, static_cast<std::int32_t>(top)}, {side, std::min(rows, side - top)}};
-                vulkan.beginRenderPass(commandBuffer, targets.renderPass, framebuffer, band, {}, VK_SUBPASS_CONTENTS_INLINE);
-                vk().vkCmdSetScissor(commandBuffer, 0, 1, &band);
-                vk().vkCmdDraw(commandBuffer, 3, 1, 0, 0);
+                vulkan.beginRenderPass(commandBuffer, targets.renderPass, framebuffer, {{0, 0}, {side, side}}, {},
+                                       VK_SUBPASS_CONTENTS_INLINE);
+                for (std::uint32_t first = top; first < side; first += filterBandTile) {
+                    const std::uint32_t height = std::min({rows, filterBandTile - top, side - first});
+                    const VkRect2D slice{{0, static_cast<std::int32_t>(first)}, {side, height}};
+                    vk().vkCmdSetScissor(commandBuffer, 0, 1, &slice);
+                    vk().vkCmdDraw(commandBuffer, 3, 1, 0, 0);
+                }
                 vk().vkCmdEndRenderPass(commandBuffer);
             });
         }
@@ -203,8 +209,9 @@ std::optional<RunSizes> deriveRunSizes(const SampleOptions& options, std::uint32
 }
 
 std::uint32_t filterBandRows(std::uint32_t side, std::uint32_t sampleCount) {
-    const std::uint64_t perRow = std::uint64_t{side} * faceCount * std::max<std::uint32_t>(sampleCount, 1);
-    return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(filterBandSamples / perRow, 1, std::max<std::uint32_t>(side, 1)));
+    const std::uint64_t runs = (std::uint64_t{side} + filterBandTile - 1) / filterBandTile;
+    const std::uint64_t perRow = std::max<std::uint64_t>(std::uint64_t{side} * faceCount * sampleCount * runs, 1);
+    return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(filterBandSamples / perRow, 1, std::clamp(side, 1u, filterBandTile)));
 }
 
 FilterParameters filterParameters(const SampleOptions& options, const RunSizes& sizes, std::uint32_t level) {

@@ -169,7 +169,7 @@ TEST_F(SampleRun, FiltersFromTheSmallestLevelToLevelZero) {
 TEST(FilterBands, HoldAtMostTheBandBudgetOfSamplesAndAtLeastOneRow) {
     const struct {
         std::uint32_t side, samples, rows;
-    } cases[] = {{16, 16, 16}, {256, 64, 85}, {1024, 1024, 1}, {2048, 1024, 1}, {1, 1, 1}};
+    } cases[] = {{16, 16, 16}, {32, 8192, 21}, {256, 64, 64}, {256, 1024, 5}, {1024, 1024, 1}, {2048, 1024, 1}, {1, 1, 1}};
     for (const auto& c : cases) EXPECT_EQ(IBLLib::filterBandRows(c.side, c.samples), c.rows) << c.side << " " << c.samples;
 }
 
@@ -187,17 +187,17 @@ TEST_F(SampleRun, EachLevelIsFilteredInBandsThatCoverItOnce) {
         ::vkCmdSetScissor(commandBuffer, first, count, rects);
     };
     scissors().clear();
-    // Lambertian at side 32 with 8192 samples: six bands of five rows and one of two.
+    // Lambertian at side 32 with 8192 samples: a band of 21 rows, then one of 11.
     auto o = options(0, 8192);
     o.cubemap_resolution = 32;
-    ASSERT_EQ(IBLLib::filterBandRows(32, 8192), 5u);
+    ASSERT_EQ(IBLLib::filterBandRows(32, 8192), 21u);
     ASSERT_EQ(runPrinting(o).code, ResultCode::Success);
-    ASSERT_EQ(scissors().size(), 7u);
-    for (std::uint32_t band = 0; band < 7; ++band) {
+    ASSERT_EQ(scissors().size(), 2u);
+    for (std::uint32_t band = 0; band < 2; ++band) {
         EXPECT_EQ(scissors()[band].offset.x, 0);
-        EXPECT_EQ(scissors()[band].offset.y, static_cast<std::int32_t>(5 * band));
+        EXPECT_EQ(scissors()[band].offset.y, static_cast<std::int32_t>(21 * band));
         EXPECT_EQ(scissors()[band].extent.width, 32u);
-        EXPECT_EQ(scissors()[band].extent.height, band < 6 ? 5u : 2u);
+        EXPECT_EQ(scissors()[band].extent.height, band == 0 ? 21u : 11u);
     }
     // A uniform sky lights every texel alike: a band left undrawn would not.
     const IBLLib::ktx2::Texture cube = readKtx2(dir / "cube.ktx2");

@@ -43,11 +43,16 @@ std::optional<RunSizes> deriveRunSizes(const SampleOptions& options, std::uint32
 
 /// The most filter samples one submission draws: a CPU device takes well
 /// under a second for them, so a stop request is seen within about that.
-inline constexpr std::uint64_t filterBandSamples = std::uint64_t{1} << 23;
+inline constexpr std::uint64_t filterBandSamples = std::uint64_t{1} << 25;
 
-/// The rows of a level of `side` drawn in one submission: as many as
-/// `filterBandSamples` allows at six faces and `sampleCount` samples a
-/// texel, at least one, at most `side`.
+/// The rows of a CPU device's tile: a band takes rows from every run of this
+/// many, so that it spreads over all of a level's tiles.
+inline constexpr std::uint32_t filterBandTile = 64;
+
+/// The rows a band of a level of `side` takes from each run of
+/// `filterBandTile` rows: as many as `filterBandSamples` allows at six faces
+/// and `sampleCount` samples a texel over all the runs, at least one, at
+/// most `filterBandTile` (or `side` when smaller).
 std::uint32_t filterBandRows(std::uint32_t side, std::uint32_t sampleCount);
 
 /// The push constants of output level `level` of a run: roughness
