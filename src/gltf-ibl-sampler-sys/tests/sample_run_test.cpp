@@ -186,29 +186,41 @@ TEST_F(SampleRun, EachLevelIsFilteredInBandsThatCoverItOnce) {
         scissors().push_back(rects[0]);
         ::vkCmdSetScissor(commandBuffer, first, count, rects);
     };
-    scissors().clear();
-    // Lambertian at side 32 with 8192 samples: a band of 21 rows, then one of 11.
-    auto o = options(0, 8192);
-    o.cubemap_resolution = 32;
-    ASSERT_EQ(IBLLib::filterBandRows(32, 8192), 21u);
-    ASSERT_EQ(runPrinting(o).code, ResultCode::Success);
-    ASSERT_EQ(scissors().size(), 2u);
-    for (std::uint32_t band = 0; band < 2; ++band) {
-        EXPECT_EQ(scissors()[band].offset.x, 0);
-        EXPECT_EQ(scissors()[band].offset.y, static_cast<std::int32_t>(21 * band));
-        EXPECT_EQ(scissors()[band].extent.width, 32u);
-        EXPECT_EQ(scissors()[band].extent.height, band == 0 ? 21u : 11u);
-    }
-    // A uniform sky lights every texel alike: a band left undrawn would not.
-    const IBLLib::ktx2::Texture cube = readKtx2(dir / "cube.ktx2");
-    for (std::uint32_t face = 0; face < 6; ++face) {
-        for (std::uint32_t y = 0; y < 32; ++y) {
-            for (std::uint32_t x = 0; x < 32; ++x) {
-                const Rgb value = texel(cube, 0, face, x, y);
-                EXPECT_NEAR(value[0], 0.5f, 0.01f) << face << " " << x << " " << y;
-                EXPECT_NEAR(value[2], 1.0f, 0.02f) << face << " " << x << " " << y;
+    const struct {
+        std::uint32_t side, samples, rows;
+        std::vector<std::pair<std::int32_t, std::uint32_t>> slices;  // first row and height, in drawing order
+    } cases[] = {
+        // One run of rows: a band of 21 rows, then one of 11.
+        {32, 8192, 21, {{0, 21}, {21, 11}}},
+        // Two runs of 64 rows: each band takes 32 rows from both.
+        {128, 682, 32, {{0, 32}, {64, 32}, {32, 32}, {96, 32}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.side);
+        scissors().clear();
+        auto o = options(0, c.samples);  // Lambertian: one level
+        o.cubemap_resolution = c.side;
+        ASSERT_EQ(IBLLib::filterBandRows(c.side, c.samples), c.rows);
+        ASSERT_EQ(runPrinting(o).code, ResultCode::Success);
+        ASSERT_EQ(scissors().size(), c.slices.size());
+        for (std::size_t i = 0; i < c.slices.size(); ++i) {
+            EXPECT_EQ(scissors()[i].offset.x, 0);
+            EXPECT_EQ(scissors()[i].offset.y, c.slices[i].first);
+            EXPECT_EQ(scissors()[i].extent.width, c.side);
+            EXPECT_EQ(scissors()[i].extent.height, c.slices[i].second);
+        }
+        // A uniform sky lights every texel alike: a band left undrawn would not.
+        const IBLLib::ktx2::Texture cube = readKtx2(dir / "cube.ktx2");
+        int unlike = 0;
+        for (std::uint32_t face = 0; face < 6; ++face) {
+            for (std::uint32_t y = 0; y < c.side; ++y) {
+                for (std::uint32_t x = 0; x < c.side; ++x) {
+                    const Rgb value = texel(cube, 0, face, x, y);
+                    unlike += std::abs(value[0] - 0.5f) > 0.01f || std::abs(value[2] - 1.0f) > 0.02f;
+                }
             }
         }
+        EXPECT_EQ(unlike, 0);
     }
 }
 
