@@ -31,7 +31,7 @@ def write_ply(path, points, fmt="binary_little_endian", count=None):
 ])
 def test_ply_faults_raise_their_text(tmp_path, points, fmt, count, text):
     ply = write_ply(tmp_path / "cloud.ply", points, fmt, count)
-    with pytest.raises(RuntimeError, match=f"^{text}$"):
+    with pytest.raises(RuntimeError, match=f"^PLY {ply}: {text}$"):
         rararerud._run_gs_ibl_baker(["--ply", ply, "--out", str(tmp_path / "out")])
 
 

@@ -77,8 +77,8 @@ def test_paths_reach_the_baker_as_their_bytes(panorama, tmp_path):
 
 
 @pytest.mark.parametrize("input_name, output_name, message", [
-    ("missing.hdr", "out", r"^failed to bake .*/out/specular\.ktx2 with glTF IBL Sampler: "
-                           r"InputPanoramaFileNotFound: InputPanoramaFileNotFound$"),
+    ("missing.hdr", "out", r"^failed to bake .*/out/specular\.ktx2 with glTF IBL Sampler: InputPanoramaFileNotFound: "
+                           r"input panorama .*/missing\.hdr cannot be read: No such file or directory \(os error 2\)$"),
     ("sky.hdr", "ou\0t", r"^failed to create IBL output directory .*/ou\\0t: Invalid argument \(os error 22\)$"),
     ("sk\0y.hdr", "out", r"with glTF IBL Sampler: path contains an interior NUL byte: .*/sk\\0y\.hdr$"),
 ])
@@ -96,7 +96,7 @@ def test_a_panorama_whose_runs_end_before_its_image_is_refused_at_once_naming_it
     cut = tmp_path / "cut.hdr"
     cut.write_bytes(header + scanline + scanline[:5])
     size = cut.stat().st_size
-    with pytest.raises(RuntimeError, match=rf"InputPanoramaFileNotFound: input panorama {cut} cannot be decoded: "
+    with pytest.raises(RuntimeError, match=rf"StbError: input panorama {cut} cannot be decoded: "
                                            rf"the Radiance HDR data ends at byte {size} inside scanline 1$"):
         rararerud._bake_ibl_map(str(cut), str(tmp_path / "out"), 4)
     assert not (tmp_path / "out" / "specular.ktx2").exists()
@@ -105,13 +105,13 @@ def test_a_panorama_whose_runs_end_before_its_image_is_refused_at_once_naming_it
 @pytest.mark.parametrize("name, content, reason", [
     ("garbage.hdr", b"#?RADIANCE\nthis is not an image", "unsupported format"),
     ("zeros.hdr", bytes(1000), "unknown image type"),
-    ("truncated.png", b"\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\x00\x00", "unknown image type"),
+    ("truncated.png", b"\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\x00\x00", "the PNG data ends at byte 18 inside the chunk that begins at byte 8"),
     ("huge.png", png_header(8192, 8192), "an image of 8192x8192 exceeds the baker's bound of 33554432 pixels"),
 ], ids=["garbage", "zeros", "truncated", "huge"])
 def test_a_panorama_that_cannot_be_decoded_says_so_and_why(tmp_path, name, content, reason):
     panorama = tmp_path / name
     panorama.write_bytes(content)
-    with pytest.raises(RuntimeError, match=rf"InputPanoramaFileNotFound: input panorama {panorama} cannot be decoded: {reason}$"):
+    with pytest.raises(RuntimeError, match=rf"StbError: input panorama {panorama} cannot be decoded: {reason}$"):
         rararerud._bake_ibl_map(str(panorama), str(tmp_path / "out"), 4)
 
 

@@ -1,5 +1,6 @@
 #include "gltf_ibl_sampler_sys/binding.hpp"
 
+#include "vorrik_utils/interrupt.hpp"
 #include "vorrik_utils/path.hpp"
 
 #include <fmt/format.h>
@@ -70,6 +71,9 @@ void sample(const SampleOptions& options, SampleEntry entry) {
 
     const gltf_ibl_sampler_result result = entry(&record);
     if (result.code == 0) return;
+    // The C entry turns the run's `Interrupted` into a code; a stopped run
+    // is reported as what it is.
+    vorrik_utils::check_interrupt();
     std::string message = "native sampler returned an error without a message";
     if (result.error_message != nullptr) {
         message = vorrik_utils::path::display(fs::path(result.error_message));

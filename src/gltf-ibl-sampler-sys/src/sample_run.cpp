@@ -4,8 +4,11 @@
 #include "gltf_ibl_sampler_sys/vk_builders.hpp"
 #include "gltf_ibl_sampler_sys/vk_helper.hpp"
 #include "gltf_ibl_sampler_sys/vk_step.hpp"
+#include "gltf_ibl_sampler_sys/vk_struct.hpp"
 #include "gltf_ibl_sampler_sys/vulkan_dispatch.hpp"
+#include "vorrik_utils/interrupt.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -95,9 +98,14 @@ void createImages(vkHelper& vulkan, const RunSizes& sizes, FilterTargets& target
 
 void createFilterPipeline(vkHelper& vulkan, const RunSizes& sizes, VkShaderModule vertexShader,
                           VkShaderModule filterShader, FilterTargets& targets) {
+    // Each pass draws one band over the whole level and keeps what the bands before it drew.
     RenderPassDesc renderPassDesc;
-    for (std::uint32_t face = 0; face < faceCount; ++face) renderPassDesc.addAttachment(VK_FORMAT_R32G32B32A32_SFLOAT);
-    renderPassDesc.addAttachment(VK_FORMAT_R8G8B8A8_UNORM);
+    const auto addAttachment = [&](VkFormat format) {
+        renderPassDesc.addAttachment(format, VK_ATTACHMENT_LOAD_OP_LOAD, VK_ATTACHMENT_STORE_OP_STORE, VK_SAMPLE_COUNT_1_BIT,
+                                     VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL);
+    };
+    for (std::uint32_t face = 0; face < faceCount; ++face) addAttachment(VK_FORMAT_R32G32B32A32_SFLOAT);
+    addAttachment(VK_FORMAT_R8G8B8A8_UNORM);
     checkStep(vulkan.createRenderPass(targets.renderPass, renderPassDesc.getInfo()), "creating the filter render pass");
 
     DescriptorSetInfo setInfo;
@@ -117,15 +125,31 @@ void createFilterPipeline(vkHelper& vulkan, const RunSizes& sizes, VkShaderModul
     pipelineDesc.setRenderPass(targets.renderPass);
     pipelineDesc.setPipelineLayout(targets.pipelineLayout);
     pipelineDesc.setViewportExtent(sizes.side, sizes.side);
+    pipelineDesc.addDynamicState(VK_DYNAMIC_STATE_SCISSOR);
     checkStep(vulkan.createPipeline(targets.pipeline, pipelineDesc.getInfo()), "creating the filter pipeline");
 }
 
-/// Records the filter passes from the smallest level to level 0, so that the
-/// last, full-size pass leaves the complete lookup table.
-void recordFilterPasses(vkHelper& vulkan, VkCommandBuffer commandBuffer, const SampleOptions& options,
-                        const RunSizes& sizes, const FilterTargets& targets) {
-    vulkan.bindDescriptorSet(commandBuffer, targets.pipelineLayout, targets.set);
-    vk().vkCmdBindPipeline(commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, targets.pipeline);
+/// Submits `record`'s commands and waits for them, then looks at the stop
+/// request.
+template <class Record>
+void submitBatch(vkHelper& vulkan, const char* step, const Record& record) {
+    VkCommandBuffer commandBuffer = VK_NULL_HANDLE;
+    checkStep(vulkan.createCommandBuffer(commandBuffer), std::string("creating the command buffer of ") + step);
+    checkStep(vulkan.beginCommandBuffer(commandBuffer, VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT),
+              std::string("beginning the command buffer of ") + step);
+    record(commandBuffer);
+    checkStep(vulkan.endCommandBuffer(commandBuffer), std::string("ending the command buffer of ") + step);
+    checkStep(vulkan.executeCommandBuffer(commandBuffer), std::string("running ") + step);
+    vulkan.destroyCommandBuffer(commandBuffer);
+    vorrik_utils::check_interrupt();
+}
+
+/// Draws the filter passes from the smallest level to level 0, so that the
+/// last, full-size pass leaves the complete lookup table; each level in
+/// bands, one submission each: band k holds rows k·r to k·r + r − 1 of every
+/// run of `filterBandTile` rows (r = `filterBandRows`), one draw each, so
+/// that a CPU device keeps all its tiles, and so all its threads, busy.
+void runFilterPasses(vkHelper& vulkan, const SampleOptions& options, const RunSizes& sizes, const FilterTargets& targets) {
     for (std::uint32_t level = sizes.outputLevels; level-- > 0;) {
         const std::uint32_t side = sizes.side >> level;
         std::vector<VkImageView> attachments = targets.outputViews[level];
@@ -133,17 +157,38 @@ void recordFilterPasses(vkHelper& vulkan, VkCommandBuffer commandBuffer, const S
         VkFramebuffer framebuffer = VK_NULL_HANDLE;
         checkStep(vulkan.createFramebuffer(framebuffer, targets.renderPass, side, side, attachments),
                   "creating the filter framebuffers");
-        vulkan.imageBarrier(commandBuffer, targets.outputCubeMap, VK_IMAGE_LAYOUT_UNDEFINED,
-                            VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT,
-                            VK_ACCESS_SHADER_READ_BIT, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
-                            VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT, {VK_IMAGE_ASPECT_COLOR_BIT, level, 1, 0, faceCount});
         const FilterParameters parameters = filterParameters(options, sizes, level);
-        vk().vkCmdPushConstants(commandBuffer, targets.pipelineLayout, VK_SHADER_STAGE_FRAGMENT_BIT, 0,
-                                sizeof(FilterParameters), &parameters);
-        vulkan.beginRenderPass(commandBuffer, targets.renderPass, framebuffer, {{0, 0}, {side, side}}, {},
-                               VK_SUBPASS_CONTENTS_INLINE);
-        vk().vkCmdDraw(commandBuffer, 3, 1, 0, 0);
-        vk().vkCmdEndRenderPass(commandBuffer);
+        const std::uint32_t rows = filterBandRows(side, options.sample_count);
+        for (std::uint32_t top = 0; top < std::min(side, filterBandTile); top += rows) {
+            submitBatch(vulkan, "the filter passes", [&](VkCommandBuffer commandBuffer) {
+                if (top == 0) {
+                    vulkan.imageBarrier(commandBuffer, targets.outputCubeMap, VK_IMAGE_LAYOUT_UNDEFINED,
+                                        VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT,
+                                        VK_ACCESS_SHADER_READ_BIT, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
+                                        VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT,
+                                        {VK_IMAGE_ASPECT_COLOR_BIT, level, 1, 0, faceCount});
+                }
+                // The lookup table is drawn by every level, over the bands of the one before.
+                VkMemoryBarrier written = vkStruct<VkMemoryBarrier>(VK_STRUCTURE_TYPE_MEMORY_BARRIER);
+                written.srcAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
+                written.dstAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
+                vk().vkCmdPipelineBarrier(commandBuffer, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
+                                          VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, 0, 1, &written, 0, nullptr, 0, nullptr);
+                vulkan.bindDescriptorSet(commandBuffer, targets.pipelineLayout, targets.set);
+                vk().vkCmdBindPipeline(commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, targets.pipeline);
+                vk().vkCmdPushConstants(commandBuffer, targets.pipelineLayout, VK_SHADER_STAGE_FRAGMENT_BIT, 0,
+                                        sizeof(FilterParameters), &parameters);
+                vulkan.beginRenderPass(commandBuffer, targets.renderPass, framebuffer, {{0, 0}, {side, side}}, {},
+                                       VK_SUBPASS_CONTENTS_INLINE);
+                for (std::uint32_t first = top; first < side; first += filterBandTile) {
+                    const std::uint32_t height = std::min({rows, filterBandTile - top, side - first});
+                    const VkRect2D slice{{0, static_cast<std::int32_t>(first)}, {side, height}};
+                    vk().vkCmdSetScissor(commandBuffer, 0, 1, &slice);
+                    vk().vkCmdDraw(commandBuffer, 3, 1, 0, 0);
+                }
+                vk().vkCmdEndRenderPass(commandBuffer);
+            });
+        }
     }
 }
 
@@ -161,6 +206,12 @@ std::optional<RunSizes> deriveRunSizes(const SampleOptions& options, std::uint32
     // for a side of 1, has no level to shift to.
     if (outputLevels == 0 || outputLevels > unfilteredLevels) return std::nullopt;
     return RunSizes{side, unfilteredLevels, outputLevels};
+}
+
+std::uint32_t filterBandRows(std::uint32_t side, std::uint32_t sampleCount) {
+    const std::uint64_t runs = (std::uint64_t{side} + filterBandTile - 1) / filterBandTile;
+    const std::uint64_t perRow = std::max<std::uint64_t>(std::uint64_t{side} * faceCount * sampleCount * runs, 1);
+    return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(filterBandSamples / perRow, 1, std::clamp(side, 1u, filterBandTile)));
 }
 
 FilterParameters filterParameters(const SampleOptions& options, const RunSizes& sizes, std::uint32_t level) {
@@ -208,43 +259,41 @@ ResultCode sample(const SampleOptions& options) {
     createImages(vulkan, *sizes, targets);
     createFilterPipeline(vulkan, *sizes, vertexShader, filterShader, targets);
 
-    VkCommandBuffer commandBuffer = VK_NULL_HANDLE;
-    checkStep(vulkan.createCommandBuffer(commandBuffer), "creating the filter command buffer");
-    checkStep(vulkan.beginCommandBuffer(commandBuffer, VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT),
-              "beginning the filter command buffer");
-
     std::puts("Transform panorama image to cube map");
-    if (const ResultCode transformed =
-            panoramaToCubemap(vulkan, commandBuffer, vertexShader, panorama, targets.inputCubeMap);
-        transformed != ResultCode::Success) {
+    ResultCode recorded = ResultCode::Success;
+    submitBatch(vulkan, "the cube map passes", [&](VkCommandBuffer commandBuffer) {
+        recorded = panoramaToCubemap(vulkan, commandBuffer, vertexShader, panorama, targets.inputCubeMap);
+        if (recorded != ResultCode::Success) return;
+        std::puts("Generating mipmap levels");
+        generateMipmapLevels(vulkan, commandBuffer, targets.inputCubeMap, sizes->unfilteredLevels, sizes->side,
+                             VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL);
+        vulkan.imageBarrier(commandBuffer, targets.lookupTable, VK_IMAGE_LAYOUT_UNDEFINED,
+                            VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, 0,
+                            VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT);
+    });
+    if (recorded != ResultCode::Success) {
         std::puts("Failed to transform panorama image to cube map");
-        return transformed;
+        return recorded;
     }
 
-    std::puts("Generating mipmap levels");
-    generateMipmapLevels(vulkan, commandBuffer, targets.inputCubeMap, sizes->unfilteredLevels, sizes->side,
-                         VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL);
-
     std::puts(filteringMessage(options.distribution));
-    recordFilterPasses(vulkan, commandBuffer, options, *sizes, targets);
+    runFilterPasses(vulkan, options, *sizes, targets);
 
     VkImage result = targets.outputCubeMap;
     VkImageLayout resultLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
     if (options.target_format != VK_FORMAT_R32G32B32A32_SFLOAT) {
         VkImage converted = VK_NULL_HANDLE;
-        if (const ResultCode conversion =
-                convertVkFormat(vulkan, commandBuffer, targets.outputCubeMap, converted,
-                                static_cast<VkFormat>(options.target_format), VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL);
-            conversion != ResultCode::Success) {
+        submitBatch(vulkan, "the format conversion", [&](VkCommandBuffer commandBuffer) {
+            recorded = convertVkFormat(vulkan, commandBuffer, targets.outputCubeMap, converted,
+                                       static_cast<VkFormat>(options.target_format), VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL);
+        });
+        if (recorded != ResultCode::Success) {
             std::puts("Failed to convert Image ");
-            return conversion;
+            return recorded;
         }
         result = converted;
         resultLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
     }
-
-    checkStep(vulkan.endCommandBuffer(commandBuffer), "ending the filter command buffer");
-    checkStep(vulkan.executeCommandBuffer(commandBuffer), "running the filter passes");
 
     bool downloaded = downloadCubemap(vulkan, result, options.output_cubemap_path, resultLayout) == ResultCode::Success;
     if (downloaded && options.output_lut_path != nullptr) {

@@ -46,12 +46,13 @@ ResultCode compileShader(vkHelper& vulkan, const char* source, const char* entry
 
 ResultCode uploadImage(vkHelper& vulkan, const char* inputPath, VkImage& outImage) {
     STBImage panorama;
-    if (panorama.loadHdr(inputPath) != ResultCode::Success) {
-        if (const std::optional<std::string>& reason = panorama.decodeFailure()) {
+    if (const ResultCode loaded = panorama.loadHdr(inputPath); loaded != ResultCode::Success) {
+        const std::string reason = panorama.failure().value_or(resultCodeName(static_cast<std::uint32_t>(loaded)).value_or(""));
+        if (loaded == ResultCode::FileNotFound) {
             throw SampleFailure(ResultCode::InputPanoramaFileNotFound,
-                                std::string("input panorama ") + inputPath + " cannot be decoded: " + *reason);
+                                std::string("input panorama ") + inputPath + " cannot be read: " + reason);
         }
-        return ResultCode::InputPanoramaFileNotFound;
+        throw SampleFailure(loaded, std::string("input panorama ") + inputPath + " cannot be decoded: " + reason);
     }
     const auto width = static_cast<std::uint32_t>(panorama.getWidth());
     const auto height = static_cast<std::uint32_t>(panorama.getHeight());

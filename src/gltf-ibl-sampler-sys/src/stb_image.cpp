@@ -1,7 +1,10 @@
 #include "gltf_ibl_sampler_sys/stb_image.hpp"
 
 #include "gltf_ibl_sampler_sys/file_io.hpp"
+#include "gltf_ibl_sampler_sys/png_truncation.hpp"
 #include "gltf_ibl_sampler_sys/radiance_hdr.hpp"
+
+#include "vorrik_utils/file_read.hpp"
 
 #include <stb_image.h>
 #include <stb_image_write.h>
@@ -13,18 +16,6 @@
 
 namespace IBLLib {
 namespace {
-
-/// The whole file; false when it cannot be opened or read.
-bool readAll(const char* path, std::vector<std::uint8_t>& bytes) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return false;
-    std::uint8_t chunk[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    return !failed;
-}
 
 void appendBytes(void* context, void* data, int size) {
     auto& out = *static_cast<std::vector<std::byte>*>(context);
@@ -40,19 +31,19 @@ STBImage::~STBImage() {
 
 ResultCode STBImage::loadHdr(const char* path) {
     if (m_data != nullptr) return ResultCode::InvalidArgument;
-    m_decodeFailure.reset();
-    std::vector<std::uint8_t> bytes;
-    if (!readAll(path, bytes)) {
-        std::printf("Failed to load image %s\n", path);
-        std::puts("STB: can't fopen");
-        return ResultCode::StbError;
-    }
-    const auto fail = [&](const std::string& reason) {
+    m_failure.reset();
+    const auto fail = [&](const std::string& reason, ResultCode code = ResultCode::StbError) {
         std::printf("Failed to load image %s\n", path);
         std::printf("STB: %s\n", reason.c_str());
-        m_decodeFailure = reason;
-        return ResultCode::StbError;
+        m_failure = reason;
+        return code;
     };
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = vorrik_utils::path::read_regular_file(path, "cannot read the panorama");
+    } catch (const vorrik_utils::path::PathError& e) {
+        return fail(e.e_display(), ResultCode::FileNotFound);
+    }
     if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return fail("the file is too large");
     const int size = static_cast<int>(bytes.size());
     if (!stbi_is_hdr_from_memory(bytes.data(), size)) {
@@ -69,6 +60,7 @@ ResultCode STBImage::loadHdr(const char* path) {
     }
     // The codec would never finish such a file.
     if (const std::optional<std::string> truncation = radianceHdrTruncation(bytes)) return fail(*truncation);
+    if (const std::optional<std::string> truncation = pngTruncation(bytes)) return fail(*truncation);
     m_data = stbi_loadf_from_memory(bytes.data(), size, &m_width, &m_height, &m_channels, 4);
     if (m_data == nullptr) return fail(codecFailure());
     std::printf("Successfully loaded %s ", path);

@@ -124,6 +124,8 @@ void GraphicsPipelineDesc::setViewportExtent(std::uint32_t width, std::uint32_t 
     m_scissor = {{0, 0}, {width, height}};
 }
 
+void GraphicsPipelineDesc::addDynamicState(VkDynamicState state) { m_dynamicStates.push_back(state); }
+
 const VkGraphicsPipelineCreateInfo& GraphicsPipelineDesc::getInfo() {
     m_viewportState.pViewports = &m_viewport;
     m_viewportState.pScissors = &m_scissor;

@@ -83,6 +83,7 @@ TEST(CEntry, RunFailuresCarryTheCodesName) {
     const std::string input = (dir / "pano.hdr").string();
     const std::string cube = (dir / "cube.ktx2").string();
     const std::string missing = (dir / "missing.hdr").string();
+    const std::string unread = "input panorama " + missing + " cannot be read: No such file or directory (os error 2)";
     struct Case {
         const char* input;
         std::uint32_t mips;
@@ -90,7 +91,7 @@ TEST(CEntry, RunFailuresCarryTheCodesName) {
         const char* message;
     };
     const Case cases[] = {
-        {missing.c_str(), 0, 3, "InputPanoramaFileNotFound"},
+        {missing.c_str(), 0, 3, unread.c_str()},
         {input.c_str(), 32, 7, "InvalidArgument"},
         {input.c_str(), 4294967295u, 7, "InvalidArgument"},
     };

@@ -5,15 +5,19 @@
 #include "gltf_ibl_sampler_sys/sampler.hpp"
 #include "gltf_ibl_sampler_sys/stb_image.hpp"
 #include "gltf_ibl_sampler_sys/vulkan_dispatch.hpp"
+#include "vorrik_utils/interrupt.hpp"
 #include "test_support/scratch_directory.hpp"
 #include "test_support/ibl_fixtures.hpp"
 #include "support/short_disk.hpp"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -162,6 +166,95 @@ TEST_F(SampleRun, FiltersFromTheSmallestLevelToLevelZero) {
     }
 }
 
+TEST(FilterBands, HoldAtMostTheBandBudgetOfSamplesAndAtLeastOneRow) {
+    const struct {
+        std::uint32_t side, samples, rows;
+    } cases[] = {{16, 16, 16}, {32, 8192, 21}, {256, 64, 64}, {256, 1024, 5}, {1024, 1024, 1}, {2048, 1024, 1}, {1, 1, 1}};
+    for (const auto& c : cases) EXPECT_EQ(IBLLib::filterBandRows(c.side, c.samples), c.rows) << c.side << " " << c.samples;
+}
+
+/// The scissors of the filter draws, in recording order.
+std::vector<VkRect2D>& scissors() {
+    static std::vector<VkRect2D> rects;
+    return rects;
+}
+
+TEST_F(SampleRun, EachLevelIsFilteredInBandsThatCoverItOnce) {
+    writeHdrPanorama(panorama(), 64, 32, [](int, int) { return Rgb{0.5f, 0.25f, 1.0f}; });
+    IBLLib::DispatchOverride seam;
+    seam.table().vkCmdSetScissor = [](VkCommandBuffer commandBuffer, std::uint32_t first, std::uint32_t count, const VkRect2D* rects) {
+        scissors().push_back(rects[0]);
+        ::vkCmdSetScissor(commandBuffer, first, count, rects);
+    };
+    const struct {
+        std::uint32_t side, samples, rows;
+        std::vector<std::pair<std::int32_t, std::uint32_t>> slices;  // first row and height, in drawing order
+    } cases[] = {
+        // One run of rows: a band of 21 rows, then one of 11.
+        {32, 8192, 21, {{0, 21}, {21, 11}}},
+        // Two runs of 64 rows: each band takes 32 rows from both.
+        {128, 682, 32, {{0, 32}, {64, 32}, {32, 32}, {96, 32}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.side);
+        scissors().clear();
+        auto o = options(0, c.samples);  // Lambertian: one level
+        o.cubemap_resolution = c.side;
+        ASSERT_EQ(IBLLib::filterBandRows(c.side, c.samples), c.rows);
+        ASSERT_EQ(runPrinting(o).code, ResultCode::Success);
+        ASSERT_EQ(scissors().size(), c.slices.size());
+        for (std::size_t i = 0; i < c.slices.size(); ++i) {
+            EXPECT_EQ(scissors()[i].offset.x, 0);
+            EXPECT_EQ(scissors()[i].offset.y, c.slices[i].first);
+            EXPECT_EQ(scissors()[i].extent.width, c.side);
+            EXPECT_EQ(scissors()[i].extent.height, c.slices[i].second);
+        }
+        // A uniform sky lights every texel alike: a band left undrawn would not.
+        const IBLLib::ktx2::Texture cube = readKtx2(dir / "cube.ktx2");
+        int unlike = 0;
+        for (std::uint32_t face = 0; face < 6; ++face) {
+            for (std::uint32_t y = 0; y < c.side; ++y) {
+                for (std::uint32_t x = 0; x < c.side; ++x) {
+                    const Rgb value = texel(cube, 0, face, x, y);
+                    unlike += std::abs(value[0] - 0.5f) > 0.01f || std::abs(value[2] - 1.0f) > 0.02f;
+                }
+            }
+        }
+        EXPECT_EQ(unlike, 0);
+    }
+}
+
+/// The thread's stop request, set by the first filter draw.
+std::atomic<bool>& stopRequest() {
+    static std::atomic<bool> flag{false};
+    return flag;
+}
+
+int& drawsRecorded() {
+    static int count = 0;
+    return count;
+}
+
+TEST_F(SampleRun, AStopRequestEndsTheRunAfterTheBandInFlightWritingNothing) {
+    IBLLib::DispatchOverride seam;
+    seam.table().vkCmdDraw = [](VkCommandBuffer commandBuffer, std::uint32_t vertices, std::uint32_t instances, std::uint32_t first,
+                                std::uint32_t firstInstance) {
+        // The first draw resamples the panorama; the second is the first filter band.
+        if (++drawsRecorded() == 2) stopRequest() = true;
+        ::vkCmdDraw(commandBuffer, vertices, instances, first, firstInstance);
+    };
+    drawsRecorded() = 0;
+    stopRequest() = false;
+    const vorrik_utils::InterruptScope scope(stopRequest());
+    CaptureStdout();
+    EXPECT_THROW(gltf_ibl_sampler_sys::sample(options(1, 4096)), vorrik_utils::Interrupted);
+    GetCapturedStdout();
+    EXPECT_EQ(drawsRecorded(), 2) << "no band after the request";
+    EXPECT_FALSE(fs::exists(dir / "cube.ktx2"));
+    EXPECT_FALSE(fs::exists(dir / "lut.png"));
+    for (const auto& entry : fs::directory_iterator(dir.path())) EXPECT_EQ(entry.path(), panorama()) << "no partial file";
+}
+
 TEST_F(SampleRun, PrintsItsSteps) {
     const std::pair<std::uint32_t, const char*> filters[] = {
         {0, "Filtering lambertian"}, {1, "Filtering GGX"}, {2, "Filtering Charlie"}};
@@ -198,12 +291,43 @@ TEST_F(SampleRun, EightBitPanoramasAreConvertedToLinearFloats) {
     EXPECT_NEAR(texel(readKtx2(dir / "cube.ktx2"), 0, 4, 1, 1)[1], 0.2195f, 0.002f);
 }
 
-TEST_F(SampleRun, UnreadablePanoramasEndWithCodeThreeAndNoOutput) {
+TEST_F(SampleRun, UnreadableAndUndecodablePanoramasNameTheFileAndWriteNothing) {
     std::ofstream(dir / "garbage.hdr") << "#?RADIANCE\nthis is not an image";
-    for (const fs::path& input : {dir / "garbage.hdr", dir / "missing.hdr"}) {
-        const Printed run = runPrinting(runOptions(input, dir.path(), 1, 4));
-        EXPECT_EQ(run.code, ResultCode::InputPanoramaFileNotFound);
-        EXPECT_TRUE(contains(run.out, "Failed to load image " + input.string() + "\nSTB: ")) << run.out;
+    // A PNG cut inside its first data chunk; the codec alone names only the letters it read as the chunk type.
+    writePngPanorama(dir / "whole.png", 8, 4, {255, 128, 0});
+    std::vector<std::byte> png = readBytes(dir / "whole.png");
+    png.resize(40);
+    std::ofstream(dir / "cut.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), 40);
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir / "zero");
+    fs::create_directory(dir / "folder");
+    const auto notRegular = [](const fs::path& path) { return " cannot be read: `" + path.string() + "` is not a regular file"; };
+    const struct {
+        fs::path input;
+        ResultCode code;
+        std::string text;  // after "input panorama {path}"
+    } cases[] = {
+        {dir / "garbage.hdr", ResultCode::StbError, " cannot be decoded: unsupported format"},
+        {dir / "cut.png", ResultCode::StbError, " cannot be decoded: the PNG data ends at byte 40 inside the chunk that begins at byte 33"},
+        {dir / "missing.hdr", ResultCode::InputPanoramaFileNotFound, " cannot be read: No such file or directory (os error 2)"},
+        // No writer holds the FIFO: a blocking open would never return.
+        {dir / "pipe", ResultCode::InputPanoramaFileNotFound, notRegular(dir / "pipe")},
+        {"/dev/zero", ResultCode::InputPanoramaFileNotFound, notRegular("/dev/zero")},
+        {dir / "zero", ResultCode::InputPanoramaFileNotFound, notRegular(dir / "zero")},
+        {dir / "folder", ResultCode::InputPanoramaFileNotFound, notRegular(dir / "folder")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        const std::string name = IBLLib::resultCodeName(static_cast<std::uint32_t>(c.code)).value();
+        CaptureStdout();
+        try {
+            gltf_ibl_sampler_sys::sample(runOptions(c.input, dir.path(), 1, 4));
+            ADD_FAILURE() << "sampled";
+        } catch (const gltf_ibl_sampler_sys::Error& error) {
+            EXPECT_EQ(error.code(), c.code);
+            EXPECT_EQ(std::string(error.what()), name + ": input panorama " + c.input.string() + c.text);
+        }
+        EXPECT_TRUE(contains(GetCapturedStdout(), "Failed to load image " + c.input.string() + "\nSTB: "));
         EXPECT_FALSE(fs::exists(dir / "cube.ktx2"));
         EXPECT_FALSE(fs::exists(dir / "lut.png"));
     }
@@ -224,8 +348,8 @@ TEST_F(SampleRun, APanoramaWhoseRunsEndBeforeItsImageIsRefusedAtOnceNamingIt) {
         gltf_ibl_sampler_sys::sample(runOptions(input, dir.path(), 1, 4));
         ADD_FAILURE() << "sampled";
     } catch (const gltf_ibl_sampler_sys::Error& error) {
-        EXPECT_EQ(error.code(), ResultCode::InputPanoramaFileNotFound);
-        EXPECT_EQ(std::string(error.what()), "InputPanoramaFileNotFound: input panorama " + input.string() +
+        EXPECT_EQ(error.code(), ResultCode::StbError);
+        EXPECT_EQ(std::string(error.what()), "StbError: input panorama " + input.string() +
                                                  " cannot be decoded: the Radiance HDR data ends at byte " +
                                                  std::to_string(cut.size()) + " inside scanline 31");
     }

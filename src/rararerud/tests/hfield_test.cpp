@@ -118,7 +118,7 @@ TEST(HFieldSetLoader, BadGridsAreRefusedAtLoad) {
               vorrik_utils::path::display(dir.path() / "t.Png") + ": Unsupported file suffix");
     dir.write("bad.png", "not a png");
     EXPECT_EQ(load_error({dir.path(), {{"h", file_source("bad.png")}}}),
-              vorrik_utils::path::display(dir.path() / "bad.png") + ": creating dynamic image failed");
+              vorrik_utils::path::display(dir.path() / "bad.png") + ": creating dynamic image failed: Not a PNG file");
     EXPECT_THAT(load_error({dir.path(), {{"h", file_source("missing.png")}}}), ::testing::StartsWith("read_to_buf failed"));
 }
 
@@ -142,10 +142,15 @@ TEST(HFieldSetLoader, PngHeadersClaimingTooManyPixelsAreRefusedBeforeAllocating)
         std::uint32_t width, height;
     } claims[] = {{100000, 100000}, {65536, 65536}, {8193, 8192}};
     for (const auto& claim : claims) {
-        dir.write("huge.png", png_claiming(claim.width, claim.height));
-        EXPECT_EQ(load_error({dir.path(), {{"h", file_source("huge.png")}}}),
-                  fmt::format("{}: PNG height field of {} × {} pixels has more than 67108864 samples", name,
-                              claim.width, claim.height));
+        const std::vector<std::uint8_t> whole = png_claiming(claim.width, claim.height);
+        // Cut after the header, the codec alone refuses the file before it tells its size.
+        for (const std::size_t size : {whole.size(), std::size_t{33}}) {
+            dir.write("huge.png", std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)));
+            EXPECT_EQ(load_error({dir.path(), {{"h", file_source("huge.png")}}}),
+                      fmt::format("{}: PNG height field of {} × {} pixels has more than 67108864 samples", name,
+                                  claim.width, claim.height))
+                << size << " bytes";
+        }
     }
     dir.write("small.png", png_claiming(2, 2));
     EXPECT_EQ(load_error({dir.path(), {{"h", file_source("small.png")}}}), "loaded");

@@ -3,12 +3,12 @@
 // renderer's loader drops them.
 
 #include <splat_render/cloud_files.hpp>
+#include <vorrik_utils/file_read.hpp>
 
 #include <fmt/format.h>
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 int main(int argc, char** argv) {
@@ -16,13 +16,8 @@ int main(int argc, char** argv) {
         fmt::print(stderr, "usage: ply_to_gcloud <in.ply> <out.gcloud>\n");
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in) {
-        fmt::print(stderr, "cannot open {}\n", argv[1]);
-        return 1;
-    }
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     try {
+        const std::vector<std::uint8_t> bytes = vorrik_utils::path::read_regular_file(argv[1], "cannot read");
         const splat_render::PlanarGaussian3d cloud = splat_render::decode_cloud(std::as_bytes(std::span(bytes)), argv[1]);
         const std::vector<std::byte> out = splat_render::encode_gcloud(cloud);
         std::ofstream file(argv[2], std::ios::binary);
@@ -32,6 +27,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         fmt::print("{}: {} splats of degree {}\n", argv[2], cloud.size(), cloud.sh_degree);
+    } catch (const vorrik_utils::path::PathError& error) {
+        fmt::print(stderr, "{}\n", error.what());
+        return 1;
     } catch (const splat_render::CloudError& error) {
         fmt::print(stderr, "{}\n", error.what());
         return 1;

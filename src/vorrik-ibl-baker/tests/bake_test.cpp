@@ -109,7 +109,8 @@ TEST_F(Bake, SamplerFailuresNameTheCubeMap) {
     const fs::path out = dir / "out";
     EXPECT_EQ(failure([&] { bake_map_strict(dir / "missing.hdr", out, 16); }),
               "failed to bake " + (out / "specular.ktx2").string() +
-                  " with glTF IBL Sampler: InputPanoramaFileNotFound: InputPanoramaFileNotFound");
+                  " with glTF IBL Sampler: InputPanoramaFileNotFound: input panorama " + (dir / "missing.hdr").string() +
+                  " cannot be read: No such file or directory (os error 2)");
     EXPECT_FALSE(fs::exists(out / "diffuse.ktx2"));
     EXPECT_EQ(failure([&] { bake_map_strict(panorama, out, 0); }),
               "failed to bake " + (out / "specular.ktx2").string() +

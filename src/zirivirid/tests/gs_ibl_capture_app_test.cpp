@@ -65,12 +65,12 @@ TEST(CaptureApp, ACameraReadiedAtOnceGetsItsSixFacesCapturedAndBaked) {
         write_faint_cloud(cloud);
         const fs::path out = scratch.path() / "out";
         constexpr std::uint32_t kResolution = 8;
-        const std::unique_ptr<rp::App> app = build_capture_app(Settings{cloud, out, Eigen::Vector3f(0, 0, 1), kResolution, 0.01f, 1000.0f, debug});
+        std::unique_ptr<rp::App> app = build_capture_app(Settings{cloud, out, Eigen::Vector3f(0, 0, 1), kResolution, 0.01f, 1000.0f, debug});
         app->world().insert_resource(rr::ClearColor{Eigen::Vector4f(0, 0, 1, 1)});
         ::testing::internal::CaptureStdout();
-        const rp::AppExit exit = app->run();
+        const std::optional<std::string> failure = run_capture(std::move(app));
         const std::string printed = ::testing::internal::GetCapturedStdout();
-        ASSERT_TRUE(exit.is_success()) << app->world().resource<CaptureState>().failure.value_or("");
+        ASSERT_FALSE(failure.has_value()) << *failure;
 
         // The faces in order, then the sampler's own progress and the bake's end.
         std::string captured;
@@ -87,9 +87,9 @@ TEST(CaptureApp, ACameraReadiedAtOnceGetsItsSixFacesCapturedAndBaked) {
         }
         EXPECT_EQ(names_in(out), (std::set<std::string>{"capture", "environment.png", "specular.ktx2", "diffuse.ktx2", "specular_brdf_lut.png",
                                                         "diffuse_brdf_lut.png"}));
-        std::string failure;
-        const std::optional<RgbImage> panorama = decode_rgb(out / "environment.png", failure);
-        ASSERT_TRUE(panorama.has_value()) << failure;
+        std::string unreadable;
+        const std::optional<RgbImage> panorama = decode_rgb(out / "environment.png", unreadable);
+        ASSERT_TRUE(panorama.has_value()) << unreadable;
         EXPECT_EQ(std::pair(panorama->width, panorama->height), std::pair(4 * kResolution, 2 * kResolution));
         std::size_t not_blue = 0;
         for (std::size_t i = 0; i < panorama->bytes.size(); i += 3) {

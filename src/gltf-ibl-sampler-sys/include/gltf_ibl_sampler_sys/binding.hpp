@@ -68,7 +68,8 @@ std::string displayPath(const std::filesystem::path& path);
 using SampleEntry = gltf_ibl_sampler_result (*)(const gltf_ibl_sampler_options*);
 
 /// One full run, blocking. Throws Error. Codes 1 to 6, 8 and 9 are kept;
-/// 7 and every code above 9 become InvalidArgument.
+/// 7 and every code above 9 become InvalidArgument. A run stopped by the
+/// thread's stop request throws `vorrik_utils::Interrupted` instead.
 void sample(const SampleOptions& options, SampleEntry entry = gltf_ibl_sampler_sample_safe);
 
 }  // namespace gltf_ibl_sampler_sys

@@ -41,13 +41,31 @@ struct RunSizes {
 /// floor(log2 N) when that is 0. None unless N ≥ 1 and 1 ≤ M ≤ L.
 std::optional<RunSizes> deriveRunSizes(const SampleOptions& options, std::uint32_t panoramaHeight);
 
+/// The most filter samples one submission draws: a CPU device takes well
+/// under a second for them, so a stop request is seen within about that.
+inline constexpr std::uint64_t filterBandSamples = std::uint64_t{1} << 25;
+
+/// The rows of a CPU device's tile: a band takes rows from every run of this
+/// many, so that it spreads over all of a level's tiles.
+inline constexpr std::uint32_t filterBandTile = 64;
+
+/// The rows a band of a level of `side` takes from each run of
+/// `filterBandTile` rows: as many as `filterBandSamples` allows at six faces
+/// and `sampleCount` samples a texel over all the runs, at least one, at
+/// most `filterBandTile` (or `side` when smaller).
+std::uint32_t filterBandRows(std::uint32_t side, std::uint32_t sampleCount);
+
 /// The push constants of output level `level` of a run: roughness
 /// level / (M − 1), 0 when M is 1.
 FilterParameters filterParameters(const SampleOptions& options, const RunSizes& sizes, std::uint32_t level);
 
 /// One full run on a Vulkan helper of its own. The options were checked by
 /// the C entry. A failing Vulkan call of the run or of its steps below throws
-/// `SampleFailure` naming the step and the result code (`checkStep`).
+/// `SampleFailure` naming the step and the result code (`checkStep`). The GPU
+/// work goes in several submissions (the cube map, then bands of each filter
+/// level, then the conversion); after each the run calls
+/// `vorrik_utils::check_interrupt`, which throws `Interrupted` once the
+/// thread's stop request is set. Nothing is written before all of them ran.
 ResultCode sample(const SampleOptions& options);
 
 ResultCode compileShader(vkHelper& vulkan, const char* source, const char* entryPoint, VkShaderModule& outModule,

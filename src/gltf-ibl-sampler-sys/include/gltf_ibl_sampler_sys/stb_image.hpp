@@ -23,7 +23,9 @@ public:
 
     /// Loads the file as 32-bit floats; an 8-bit file is converted as stb
     /// does by default ((v/255)^2.2 for colour, v/255 for alpha). 7 when
-    /// pixels are already loaded, 9 when the file cannot be read or decoded.
+    /// pixels are already loaded, 6 when the file cannot be read (it must be
+    /// a regular file within the loaders' size bound), 9 when it cannot be
+    /// decoded.
     ResultCode loadHdr(const char* path);
 
     /// The codec's reason for its last failure on this thread, or "the data
@@ -31,9 +33,8 @@ public:
     /// end, say).
     static std::string codecFailure();
 
-    /// Why the last file that was read could not be decoded; none when it
-    /// could not be opened.
-    const std::optional<std::string>& decodeFailure() const { return m_decodeFailure; }
+    /// Why the last file could not be read or decoded.
+    const std::optional<std::string>& failure() const { return m_failure; }
 
     /// Writes 8-bit pixels as a PNG, rows of width × channels bytes, through a
     /// new file renamed over `path`; 9 when it cannot be written.
@@ -55,7 +56,7 @@ private:
     std::int32_t m_channels = 0;
     void* m_data = nullptr;
     bool m_isFloat = false;
-    std::optional<std::string> m_decodeFailure;
+    std::optional<std::string> m_failure;
 };
 
 }  // namespace IBLLib

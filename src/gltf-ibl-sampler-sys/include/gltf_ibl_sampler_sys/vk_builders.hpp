@@ -55,6 +55,8 @@ public:
     void setRenderPass(VkRenderPass renderPass, std::uint32_t subpass = 0);
     void setPipelineLayout(VkPipelineLayout layout);
     void setViewportExtent(std::uint32_t width, std::uint32_t height);
+    /// One more state set while recording instead of fixed in the pipeline.
+    void addDynamicState(VkDynamicState state);
     const VkGraphicsPipelineCreateInfo& getInfo();
 
 private:

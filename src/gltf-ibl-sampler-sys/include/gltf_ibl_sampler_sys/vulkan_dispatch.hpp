@@ -78,6 +78,7 @@ struct VulkanDispatch {
     PFN_vkCmdCopyBufferToImage vkCmdCopyBufferToImage = ::vkCmdCopyBufferToImage;
     PFN_vkCmdCopyImageToBuffer vkCmdCopyImageToBuffer = ::vkCmdCopyImageToBuffer;
     PFN_vkCmdBlitImage vkCmdBlitImage = ::vkCmdBlitImage;
+    PFN_vkCmdSetScissor vkCmdSetScissor = ::vkCmdSetScissor;
     PFN_vkCmdBeginRenderPass vkCmdBeginRenderPass = ::vkCmdBeginRenderPass;
     PFN_vkCmdEndRenderPass vkCmdEndRenderPass = ::vkCmdEndRenderPass;
     PFN_vkCmdBindDescriptorSets vkCmdBindDescriptorSets = ::vkCmdBindDescriptorSets;

@@ -119,21 +119,32 @@ HFieldSamples decode_binary_hfield(std::span<const std::uint8_t> bytes, const st
 }
 
 HFieldSamples decode_png_hfield(std::span<const std::uint8_t> bytes) {
+    // The header alone claims the size, and a few bytes of compressed data
+    // can claim billions of pixels: checked in 64 bits from the header itself,
+    // before the codec reads (or refuses) the rest.
+    constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    constexpr std::size_t kSizeEnd = 24;  // signature, IHDR length and type, width, height
+    if (bytes.size() >= kSizeEnd && std::equal(std::begin(kSignature), std::end(kSignature), bytes.begin()) &&
+        std::memcmp(bytes.data() + 12, "IHDR", 4) == 0) {
+        const auto big_endian = [&](std::size_t at) {
+            return std::uint64_t{bytes[at]} << 24 | std::uint64_t{bytes[at + 1]} << 16 | std::uint64_t{bytes[at + 2]} << 8 | bytes[at + 3];
+        };
+        const std::uint64_t width = big_endian(16);
+        const std::uint64_t height = big_endian(20);
+        if (width * height > kMaxHFieldSamples) {
+            throw LoadError::parse(fmt::format("PNG height field of {} × {} pixels has more than {} samples", width, height,
+                                               kMaxHFieldSamples));
+        }
+    }
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     const auto failed = [&] {
+        const std::string reason = image.message;
         png_image_free(&image);
-        return LoadError::compile("creating dynamic image failed");
+        return LoadError::compile(fmt::format("creating dynamic image failed: {}", reason));
     };
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) throw failed();
-    // The header alone claims the size, and a few bytes of compressed data
-    // can claim billions of pixels: checked in 64 bits before allocating.
     const std::uint64_t samples = std::uint64_t{image.width} * image.height;
-    if (samples > kMaxHFieldSamples) {
-        png_image_free(&image);
-        throw LoadError::parse(fmt::format("PNG height field of {} × {} pixels has more than {} samples", image.width,
-                                           image.height, kMaxHFieldSamples));
-    }
     image.format = PNG_FORMAT_RGB;
     std::vector<std::uint8_t> pixels(samples * 3);
     if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) throw failed();

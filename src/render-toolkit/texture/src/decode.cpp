@@ -1,6 +1,7 @@
 #include <render_toolkit/io/texture/decode.hpp>
 
 #include <fmt/format.h>
+#include <gltf_ibl_sampler_sys/png_truncation.hpp>
 #include <gltf_ibl_sampler_sys/radiance_hdr.hpp>
 #include <gltf_ibl_sampler_sys/stb_image.hpp>
 #include <stb_image.h>
@@ -130,6 +131,9 @@ DynamicImage dyn_image_from_buffer(std::span<const std::uint8_t> bytes, const st
     int h = 0;
     int channels = 0;
     check_png_header(bytes);
+    if (const std::optional<std::string> truncation = IBLLib::pngTruncation(bytes)) {
+        throw TextureError("Could not load texture file: " + *truncation);
+    }
     if (stbi_info_from_memory(data, size, &w, &h, &channels) == 0) codec_error();
     const bool hdr = stbi_is_hdr_from_memory(data, size) != 0;
     const bool wide = !hdr && stbi_is_16_bit_from_memory(data, size) != 0;

@@ -65,15 +65,32 @@ TEST(Decoding, GuessesPngJpegAndHdrFromContent) {
     EXPECT_THROW(dyn_image_from_buffer(std::vector<std::uint8_t>{1, 2, 3}, std::nullopt), TextureError);
 }
 
-TEST(Decoding, AnImageTheCodecRefusesWithoutAReasonIsCalledCorruptOrTruncated) {
-    std::vector<std::uint8_t> png = encode_png(photo_like(16, 16), 16, 16);
-    png.resize(png.size() - 12);  // the IEND chunk
-    try {
-        dyn_image_from_buffer(png, std::nullopt);
-        ADD_FAILURE() << "decoded";
-    } catch (const TextureError& e) {
-        EXPECT_STREQ(e.what(), "Could not load texture file: the data is corrupt or truncated");
+TEST(Decoding, APngCutShortSaysWhereItsDataEnds) {
+    const std::vector<std::uint8_t> png = encode_png(photo_like(16, 16), 16, 16);
+    struct Case {
+        std::size_t size;
+        std::string error;
+    };
+    // Alone, the codec says "the data is corrupt or truncated" for the first
+    // and names the letters it read as a chunk type ("IDA") for the second.
+    const Case cases[] = {
+        {png.size() - 12, fmt::format("the PNG data ends at byte {} before its IEND chunk", png.size() - 12)},
+        {40, "the PNG data ends at byte 40 inside the chunk that begins at byte 33"},
+        {20, "the PNG data ends at byte 20 inside the chunk that begins at byte 8"},
+    };
+    for (const Case& c : cases) {
+        try {
+            dyn_image_from_buffer(std::span(png).first(c.size), std::nullopt);
+            ADD_FAILURE() << c.size << " bytes decoded";
+        } catch (const TextureError& e) {
+            EXPECT_EQ(std::string(e.what()), "Could not load texture file: " + c.error);
+        }
     }
+    EXPECT_EQ(dyn_image_from_buffer(png, std::nullopt).width, 16u);
+    AssetRig rig;
+    rig.write("cut.png", std::vector<std::uint8_t>(png.begin(), png.begin() + 40));
+    EXPECT_EQ(rig.error(load(rig, "cut.png")),
+              "Failed to load image cut.png: Could not load texture file: the PNG data ends at byte 40 inside the chunk that begins at byte 33");
 }
 
 TEST(Decoding, AnHdrImageWhoseRunLengthDataEndsInsideAScanlineIsRefused) {

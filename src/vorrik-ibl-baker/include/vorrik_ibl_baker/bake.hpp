@@ -32,7 +32,9 @@ using SampleRun = std::function<void(const gltf_ibl_sampler_sys::SampleOptions&)
 /// "specular_brdf_lut.png", "diffuse.ktx2" and "diffuse_brdf_lut.png" into
 /// it, the specular run first. Strict: a run that reports success without a
 /// non-empty cube map fails the bake, and a failed specular run ends it
-/// before the diffuse run. Blocking; throws BakeError.
+/// before the diffuse run. Blocking; throws BakeError, or
+/// `vorrik_utils::Interrupted` once the thread's stop request is set (the
+/// files of a run that finished stay; a stopped run writes none).
 BakedMaps bake_map_strict(const std::filesystem::path& input, const std::filesystem::path& output_dir,
                           std::uint32_t sample_count);
 BakedMaps bake_map_strict(const std::filesystem::path& input, const std::filesystem::path& output_dir,

@@ -10,6 +10,7 @@
 #include <render_platform/render/render_plugin.hpp>
 #include <render_platform/render/projection.hpp>
 #include <render_platform/render/screenshot.hpp>
+#include <vorrik_utils/interrupt.hpp>
 
 #include <fmt/format.h>
 
@@ -61,18 +62,18 @@ std::shared_ptr<rp::ObserverRunner> face_saver(std::filesystem::path path) {
                         });
 }
 
-/// Panorama, bake and clean-up, then the exit.
-void finish(const Settings& settings, CaptureState& state, rp::EventWriter<rp::AppExit>& exit) {
+/// All six faces are on disk: the application ends; the bake follows once
+/// it is released (`run_capture`).
+void finish(CaptureState& state, rp::EventWriter<rp::AppExit>& exit) {
     state.done = true;
-    state.failure = finish_capture(settings.out, settings.resolution, settings.debug, state.written, library_bake());
-    exit.send(state.failure ? rp::AppExit::error(1) : rp::AppExit::success());
+    exit.send(rp::AppExit::success());
 }
 
 /// After a face decoded: the bake after the last one, else the camera on the
 /// next face.
 void next_face(const Settings& settings, CaptureState& state, CaptureCameras& cameras, rp::EventWriter<rp::AppExit>& exit) {
     ++state.face_index;
-    if (state.face_index >= state.faces.size()) return finish(settings, state, exit);
+    if (state.face_index >= state.faces.size()) return finish(state, exit);
     if (!state.camera) return fail_capture("capture camera was not initialized", state, exit);
     auto camera = cameras.get(*state.camera);
     if (!camera) return fail_capture("capture camera entity no longer exists", state, exit);
@@ -142,6 +143,12 @@ void setup(rp::Commands commands, rp::Res<rp::AssetServer> server, rp::ResMut<rp
 void drive_capture(rp::Commands commands, rp::Res<rp::AssetServer> server, rp::Res<Settings> settings, rp::ResMut<CaptureState> state,
                    CaptureCameras cameras, rp::EventWriter<rp::AppExit> exit) {
     if (state->done) return;
+    // A stop request (Ctrl+C from Python) ends the run at this update.
+    try {
+        vorrik_utils::check_interrupt();
+    } catch (const vorrik_utils::Interrupted& stopped) {
+        return fail_capture(stopped.what(), state.write(), exit);
+    }
     CaptureState& s = state.write();
     const CapturePhase phase = std::exchange(s.phase, CapturePhase::WaitingForSource);
     const std::uint32_t n = std::exchange(s.counter, 0);
@@ -149,7 +156,7 @@ void drive_capture(rp::Commands commands, rp::Res<rp::AssetServer> server, rp::R
         s.phase = next;
         s.counter = counter;
     };
-    if (phase != CapturePhase::WaitingForSource && s.face_index >= s.faces.size()) return finish(*settings, s, exit);
+    if (phase != CapturePhase::WaitingForSource && s.face_index >= s.faces.size()) return finish(s, exit);
     switch (phase) {
         case CapturePhase::WaitingForSource: {
             if (!s.source) return stay(phase, n);
@@ -209,6 +216,21 @@ std::unique_ptr<rp::App> build_capture_app(Settings settings) {
     app->add_systems(rp::Startup{}, rp::system("zirivirid::gs_ibl_baker::imp::setup", &setup));
     app->add_systems(rp::Update{}, rp::system("zirivirid::gs_ibl_baker::imp::drive_capture", &drive_capture));
     return app;
+}
+
+std::optional<std::string> run_capture(std::unique_ptr<rp::App> app) {
+    const bool captured = app->run().is_success();
+    const Settings settings = app->world().resource<Settings>();
+    const CaptureState& state = app->world().resource<CaptureState>();
+    const std::optional<std::string> failure = state.failure;
+    RunOutputs written = state.written;
+    // The sampler makes a Vulkan device of its own; with the capture's still
+    // alive a process short of memory can fail inside the driver's device
+    // creation instead of with an error.
+    app.reset();
+    // The capture printed its reason already.
+    if (!captured) return failure.value_or("the capture application failed");
+    return finish_capture(settings.out, settings.resolution, settings.debug, written, library_bake());
 }
 
 }  // namespace zirivirid::gs_ibl_baker::imp

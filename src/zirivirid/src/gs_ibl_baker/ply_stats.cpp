@@ -3,12 +3,12 @@
 #include <fmt/format.h>
 
 #include <splat_render/ply_header.hpp>
+#include <vorrik_utils/file_read.hpp>
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <optional>
 
@@ -34,13 +34,15 @@ std::variant<float, std::string> read_scalar_f32(std::span<const std::byte> byte
 }
 
 std::variant<PlyStats, std::string> PlyStats::read(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::vector<char> data;
-    if (file) data.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (!file && !file.eof()) {
-        return fmt::format("failed to read PLY {}: {}", path.string(), std::error_code(errno, std::generic_category()).message());
+    std::vector<std::uint8_t> data;
+    try {
+        data = vorrik_utils::path::read_regular_file(path, "failed to read PLY");
+    } catch (const vorrik_utils::path::PathError& e) {
+        return fmt::format("failed to read PLY {}: {}", vorrik_utils::path::display(path), e.e_display());
     }
-    return read_bytes(std::as_bytes(std::span<const char>(data)));
+    auto stats = read_bytes(std::as_bytes(std::span<const std::uint8_t>(data)));
+    if (auto* failure = std::get_if<std::string>(&stats)) *failure = fmt::format("PLY {}: {}", vorrik_utils::path::display(path), *failure);
+    return stats;
 }
 
 std::variant<PlyStats, std::string> PlyStats::read_bytes(std::span<const std::byte> bytes) {

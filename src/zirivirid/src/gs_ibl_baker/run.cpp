@@ -5,6 +5,7 @@
 #include <zirivirid/gs_ibl_baker/ply_stats.hpp>
 
 #include <vorrik_log/runtime.hpp>
+#include <vorrik_utils/path.hpp>
 
 #include <fmt/format.h>
 
@@ -66,16 +67,17 @@ std::optional<std::string> run_from_args(const std::vector<std::string>& args) {
     }
     fmt::print("PLY bounds min={} max={} mean={}; using {} center {}\n", vec3(stats.min), vec3(stats.max), vec3(mean), label, vec3(center));
     std::fflush(stdout);
+    // The command line takes finite numbers only; a cloud's own positions may not be.
+    if (!center.allFinite()) {
+        return fmt::format("--auto-center {} gives the center {}, which is not finite: PLY {} holds positions that are not finite or too large "
+                           "to sum; give --center <x> <y> <z>",
+                           label, vec3(center), vorrik_utils::path::display(ply));
+    }
 
     if (cli.resolution == 0) return std::string("--resolution must be greater than zero");
     if (!(cli.near > 0.0f) || !(cli.near < cli.far)) return std::string("expected 0 < --near < --far");
 
-    const std::unique_ptr<render_platform::app::App> app =
-        build_capture_app(Settings{ply, cli.out, center, cli.resolution, cli.near, cli.far, cli.debug});
-    if (app->run().is_success()) return std::nullopt;
-    // The capture printed its reason already.
-    const std::optional<std::string>& failure = app->world().resource<CaptureState>().failure;
-    return failure.value_or("the capture application failed");
+    return run_capture(build_capture_app(Settings{ply, cli.out, center, cli.resolution, cli.near, cli.far, cli.debug}));
 }
 
 }  // namespace zirivirid::gs_ibl_baker::imp

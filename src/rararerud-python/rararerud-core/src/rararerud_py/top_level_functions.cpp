@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -154,6 +155,17 @@ py::str fs_decoded(const std::filesystem::path& path) {
     return text;
 }
 
+/// Runs `bake` on a work thread that sees Ctrl+C between its batches of GPU
+/// work and capture updates; the interpreter lock is held only while the
+/// signals are looked at, so other Python threads run meanwhile.
+void interruptible_bake(const std::function<void()>& bake) {
+    py::gil_scoped_release release;
+    rararerud::interruptible::run_load(bake, [] {
+        const py::gil_scoped_acquire locked;
+        check_signals();
+    });
+}
+
 void run_gs_ibl_baker(const py::object& args) {
     if (py::isinstance<py::str>(args)) throw py::type_error("argument 'args': a str is not a sequence of arguments");
     std::vector<std::string> list;
@@ -163,10 +175,7 @@ void run_gs_ibl_baker(const py::object& args) {
         throw py::type_error("argument 'args': expected a sequence of str");
     }
     std::optional<std::string> failure;
-    {
-        py::gil_scoped_release release;
-        failure = zirivirid::gs_ibl_baker::imp::run_from_args(list);
-    }
+    interruptible_bake([&] { failure = zirivirid::gs_ibl_baker::imp::run_from_args(list); });
     if (failure) throw std::runtime_error(*failure);
 }
 
@@ -180,10 +189,7 @@ py::tuple bake_ibl_map(const py::object& input_path, const py::object& output_pa
         throw py::type_error("argument 'sample_count': expected an unsigned 32-bit int");
     }
     vorrik_ibl_baker::BakedMaps maps;
-    {
-        py::gil_scoped_release release;
-        maps = vorrik_ibl_baker::bake_map_strict(input, output, samples);
-    }
+    interruptible_bake([&] { maps = vorrik_ibl_baker::bake_map_strict(input, output, samples); });
     return py::make_tuple(fs_decoded(maps.diffuse), fs_decoded(maps.specular));
 }
 

@@ -42,7 +42,8 @@ HFieldSamples decode_binary_hfield(std::span<const std::uint8_t> bytes, const st
 inline constexpr std::uint64_t kMaxHFieldSamples = std::uint64_t{1} << 26;
 /// The red channel in [0, 1], bottom image row first. An image of more than
 /// `kMaxHFieldSamples` pixels is refused (`LoadError`, `Parse`) from its
-/// header, before anything is allocated.
+/// header, naming its size and the bound, before the codec reads the rest;
+/// a file the codec refuses gives the codec's reason.
 HFieldSamples decode_png_hfield(std::span<const std::uint8_t> bytes);
 
 }  // namespace rararerud::asset

@@ -99,4 +99,9 @@ void drive_capture(render_platform::app::Commands commands, render_platform::app
 /// `drive_capture`.
 std::unique_ptr<render_platform::app::App> build_capture_app(Settings settings);
 
+/// Runs `app` (built by `build_capture_app`, perhaps adjusted), releases it
+/// with its Vulkan device, and only then bakes the six faces it captured;
+/// none on success, else the failure text.
+std::optional<std::string> run_capture(std::unique_ptr<render_platform::app::App> app);
+
 }  // namespace zirivirid::gs_ibl_baker::imp

@@ -30,7 +30,9 @@ struct PlyStats {
 
     Eigen::Vector3f mean() const { return sum / static_cast<float>(count); }
 
-    /// The stats, or the failure text.
+    /// The stats, or the failure text naming the file: "failed to read PLY
+    /// {path}: {why}" (a FIFO, device or folder is not a regular file; the
+    /// loaders' size bound holds), else "PLY {path}: " and `read_bytes`' text.
     static std::variant<PlyStats, std::string> read(const std::filesystem::path& path);
     /// The same over a file's bytes.
     static std::variant<PlyStats, std::string> read_bytes(std::span<const std::byte> bytes);
