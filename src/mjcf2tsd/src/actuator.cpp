@@ -81,11 +81,13 @@ std::vector<float> completed(const std::optional<mjcf::FloatList>& list, float l
     return out;
 }
 
-std::optional<act::Actuator> general(const mjcf::General& e, const ActuatorContext& context) {
+/// `element` names the kind as written: "general" or the shortcut that
+/// spelled `e`.
+std::optional<act::Actuator> general(const mjcf::General& e, const ActuatorContext& context, std::string_view element) {
     act::GeneralParam param;
     const auto unsupported = [&](std::string_view attribute, std::string_view kind) {
         vorrik_log::warn(kTarget, "{} {} is not supported yet, will be ignored", kind, attribute);
-        vorrik_log::warn(kTarget, "Ignored general actuator:{} with unsupported {}:{}", shown(e.name), attribute, kind);
+        vorrik_log::warn(kTarget, "Ignored {} actuator:{} with unsupported {}:{}", element, shown(e.name), attribute, kind);
     };
     const auto dyn = e.dyntype.value_or(mjcf::DynType::None);
     if (dyn == mjcf::DynType::Muscle || dyn == mjcf::DynType::User) {
@@ -114,7 +116,7 @@ std::optional<act::Actuator> general(const mjcf::General& e, const ActuatorConte
     param.actrange = obtain_range(e.actlimited, pair(e.actrange), context.options.auto_limits, "act");
     auto to = target(e, context);
     if (!to) {
-        transmission_warning("general", e.name);
+        transmission_warning(element, e.name);
         return std::nullopt;
     }
     return common(e, {act::ActuatorType::General{param}}, *to, context, pair(e.ctrlrange));
@@ -182,7 +184,15 @@ std::optional<act::Actuator> compile_element(const mjcf::ActuatorType& element, 
         [&](const auto& e) -> std::optional<act::Actuator> {
             using T = std::decay_t<decltype(e)>;
             if constexpr (std::is_same_v<T, mjcf::General>) {
-                return general(e, context);
+                return general(e, context, mjcf::kActuatorElement<T>);
+            } else if constexpr (mjcf::ActuatorShortcut<T>) {
+                if constexpr (std::is_same_v<T, mjcf::IntVelocity>) {
+                    if (e.inheritrange) {
+                        vorrik_log::warn(kTarget, "The inheritrange of intvelocity actuator:{} is not supported yet, will be "
+                                                  "ignored", shown(e.name));
+                    }
+                }
+                return general(e.as_general(), context, mjcf::kActuatorElement<T>);
             } else if constexpr (std::is_same_v<T, mjcf::Position>) {
                 return position(e, context);
             } else if constexpr (std::is_same_v<T, mjcf::Adhesion>) {

@@ -84,4 +84,23 @@ TEST(MjcfActuation, AFixedTendonLimitStopsTwoCoupledHingesAtTheLimit) {
     EXPECT_GT(limited.dofs().pos[1], 0.05F);
 }
 
+// A damper is the force -kv·u·ω: with u = 1 a spinning hinge slows as
+// exp(-kv t / I), as the general actuator the damper spells does.
+TEST(MjcfActuation, ADamperSlowsItsHingeAsTheGeneralActuatorItSpells) {
+    const auto spinning = [](std::string actuator) {
+        auto w = simulate(R"(<mujoco><option timestep="0.001" gravity="0 0 0"/><worldbody>
+          <body><joint name="axle" axis="0 0 1"/><inertial pos="0 0 0" mass="1" diaginertia="0.2 0.2 0.25"/></body>
+          </worldbody><actuator>)" + actuator + "</actuator></mujoco>");
+        set_ctrls(w, {1.0F});
+        w.dofs().vel.at(0) = 2.0F;
+        w.step(1000);
+        return w.dofs().vel.at(0);
+    };
+    const float damper = spinning(R"(<damper joint="axle" kv="0.5" ctrlrange="0 1"/>)");
+    const float general = spinning(R"(<general joint="axle" gaintype="affine" gainprm="0 0 -0.5" ctrlrange="0 1"/>)");
+    EXPECT_EQ(damper, general);
+    EXPECT_NEAR(damper / (2.0F * std::exp(-0.5F * 1.0F / 0.25F)), 1.0F, 0.01F);
+}
+
 }  // namespace
+
