@@ -111,6 +111,11 @@ std::optional<act::Actuator> general(const mjcf::General& e, const ActuatorConte
     // NaN would slip through a "<= 0" test; it fails as well.
     if (!(param.dynprm[0] > 0.0F)) throw LoadError::compile("dynprm[0] must be positive");
     param.gainprm = completed(e.gainprm, 1.0F);
+    // The actuator's gain is its first coefficient alone, whatever the type.
+    if (param.gain == act::GainType::Affine && (param.gainprm[1] != 0.0F || param.gainprm[2] != 0.0F)) {
+        vorrik_log::warn(kTarget, "The length and velocity terms of the affine gain of {} actuator:{} are not supported yet, "
+                                  "will be ignored", element, shown(e.name));
+    }
     param.biasprm = completed(e.biasprm, 0.0F);
     param.actearly = e.actearly.value_or(false);
     param.actrange = obtain_range(e.actlimited, pair(e.actrange), context.options.auto_limits, "act");
