@@ -27,14 +27,14 @@ def test_a_spinning_sphere_slows_by_the_implicit_damped_step(kind, dofs, spin_do
     model = sphere(kind)
     assert model.num_dof_vel == dofs
     data = rararerud.SceneData(model)
-    velocity = np.zeros((1, dofs), np.float32)
-    velocity[0, spin_dof] = SPIN
+    velocity = np.zeros(dofs, np.float32)
+    velocity[spin_dof] = SPIN
     data.set_dof_vel(velocity)
     model.step_n(data, STEPS)
     # Each step solves I (w' - w) = -h d w': w shrinks by 1 + h d / I.
     expected = SPIN / (1.0 + STEP * DAMPING / INERTIA) ** STEPS
     assert expected == pytest.approx(0.4232, abs=1e-4)
-    after = np.asarray(data.dof_vel)[0]
+    after = np.asarray(data.dof_vel).reshape(-1)
     assert after[spin_dof] == pytest.approx(expected, abs=1e-4)
     assert np.delete(after, spin_dof) == pytest.approx(np.zeros(dofs - 1), abs=1e-6)
 
