@@ -47,12 +47,18 @@ protected:
         fog.falloff = rr::FogExponential{kDensity};
         world().insert(camera, OrbitCamera{}, rr::Skybox{sky, 1.0f / rr::Exposure{}.exposure(), Eigen::Quaternionf::Identity()},
                        fog);
+        // A new auto-sized window is laid out unseen in its first frame.
+        for (int i = 0; i < 2; ++i) gui.bare_frame([&] { draw(); });
     }
 
     void draw() { pop_setting_panel(world()); }
-    /// The panel's sliders in the order they are laid out.
-    std::vector<test_support::ProbedItem> sliders() {
-        return test_support::probe_items(ImVec2(HeadlessGui::kWidth, HeadlessGui::kHeight), [&] { draw(); });
+    /// The panel's items below its title bar (the panel opens at (0, 20)), in
+    /// the order they are laid out.
+    std::vector<test_support::ProbedItem> rows() {
+        auto items = test_support::probe_items(ImVec2(HeadlessGui::kWidth, HeadlessGui::kHeight), [&] { draw(); });
+        const float title_bottom = 20.0f + ImGui::GetFrameHeight();
+        std::erase_if(items, [&](const test_support::ProbedItem& item) { return item.min.y < title_bottom; });
+        return items;
     }
     void click(ImVec2 at) { gui.bare_click(at, [&] { draw(); }); }
     const rr::PerspectiveProjection& perspective() {
@@ -69,7 +75,7 @@ protected:
 TEST_F(CameraPanelClipping, EachPlaneStaysWithinTheOtherAndTheFarPlanePlacesTheSky) {
     const float near = perspective().near;
     ASSERT_GT(perspective().far, kPanelFarLimit);
-    const auto items = sliders();
+    const auto items = rows();
     // Field of view, near, far, then the navigation rows.
     ASSERT_GE(items.size(), 3u);
     const test_support::ProbedItem near_row = items[1];
