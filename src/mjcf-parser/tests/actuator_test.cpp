@@ -51,15 +51,16 @@ TEST(Actuators, AttributeGrammar) {
          "general@biastype: unknown variant `fixed`, expected one of `none`, `affine`, `muscle`, `user` LOC"},
         {"<motor ctrllimited='yes'/>",
          "motor@ctrllimited: unknown variant `yes`, expected one of `false`, `true`, `auto` LOC"},
-        {"<cylinder/>",
-         "$value: unknown variant `cylinder`, expected one of `general`, `motor`, `position`, `velocity`, "
-         "`adhesion`"},
+        {"<cylinder/><damper ctrlrange='0 1'/><muscle/><intvelocity/>", "ok"},
+        {"<Cylinder/>",
+         "$value: unknown variant `Cylinder`, expected one of `general`, `motor`, `position`, `velocity`, "
+         "`adhesion`, `muscle`, `cylinder`, `damper`, `intvelocity`"},
         {"<motor/><Motor/>",
          "$value: unknown variant `Motor`, expected one of `general`, `motor`, `position`, `velocity`, "
-         "`adhesion` LOC"},
+         "`adhesion`, `muscle`, `cylinder`, `damper`, `intvelocity` LOC"},
         {"text<motor/>",
          "$value: unknown variant `$text`, expected one of `general`, `motor`, `position`, `velocity`, "
-         "`adhesion`"},
+         "`adhesion`, `muscle`, `cylinder`, `damper`, `intvelocity`"},
     };
     for (const Row& row : rows)
         EXPECT_EQ(outcome(in_actuator(row.element)), located(row.expected)) << row.element;

@@ -81,11 +81,13 @@ std::vector<float> completed(const std::optional<mjcf::FloatList>& list, float l
     return out;
 }
 
-std::optional<act::Actuator> general(const mjcf::General& e, const ActuatorContext& context) {
+/// `element` names the kind as written: "general" or the shortcut that
+/// spelled `e`.
+std::optional<act::Actuator> general(const mjcf::General& e, const ActuatorContext& context, std::string_view element) {
     act::GeneralParam param;
     const auto unsupported = [&](std::string_view attribute, std::string_view kind) {
         vorrik_log::warn(kTarget, "{} {} is not supported yet, will be ignored", kind, attribute);
-        vorrik_log::warn(kTarget, "Ignored general actuator:{} with unsupported {}:{}", shown(e.name), attribute, kind);
+        vorrik_log::warn(kTarget, "Ignored {} actuator:{} with unsupported {}:{}", element, shown(e.name), attribute, kind);
     };
     const auto dyn = e.dyntype.value_or(mjcf::DynType::None);
     if (dyn == mjcf::DynType::Muscle || dyn == mjcf::DynType::User) {
@@ -109,12 +111,17 @@ std::optional<act::Actuator> general(const mjcf::General& e, const ActuatorConte
     // NaN would slip through a "<= 0" test; it fails as well.
     if (!(param.dynprm[0] > 0.0F)) throw LoadError::compile("dynprm[0] must be positive");
     param.gainprm = completed(e.gainprm, 1.0F);
+    // The actuator's gain is its first coefficient alone, whatever the type.
+    if (param.gain == act::GainType::Affine && (param.gainprm[1] != 0.0F || param.gainprm[2] != 0.0F)) {
+        vorrik_log::warn(kTarget, "The length and velocity terms of the affine gain of {} actuator:{} are not supported yet, "
+                                  "will be ignored", element, shown(e.name));
+    }
     param.biasprm = completed(e.biasprm, 0.0F);
     param.actearly = e.actearly.value_or(false);
     param.actrange = obtain_range(e.actlimited, pair(e.actrange), context.options.auto_limits, "act");
     auto to = target(e, context);
     if (!to) {
-        transmission_warning("general", e.name);
+        transmission_warning(element, e.name);
         return std::nullopt;
     }
     return common(e, {act::ActuatorType::General{param}}, *to, context, pair(e.ctrlrange));
@@ -182,7 +189,15 @@ std::optional<act::Actuator> compile_element(const mjcf::ActuatorType& element, 
         [&](const auto& e) -> std::optional<act::Actuator> {
             using T = std::decay_t<decltype(e)>;
             if constexpr (std::is_same_v<T, mjcf::General>) {
-                return general(e, context);
+                return general(e, context, mjcf::kActuatorElement<T>);
+            } else if constexpr (mjcf::ActuatorShortcut<T>) {
+                if constexpr (std::is_same_v<T, mjcf::IntVelocity>) {
+                    if (e.inheritrange) {
+                        vorrik_log::warn(kTarget, "The inheritrange of intvelocity actuator:{} is not supported yet, will be "
+                                                  "ignored", shown(e.name));
+                    }
+                }
+                return general(e.as_general(), context, mjcf::kActuatorElement<T>);
             } else if constexpr (std::is_same_v<T, mjcf::Position>) {
                 return position(e, context);
             } else if constexpr (std::is_same_v<T, mjcf::Adhesion>) {

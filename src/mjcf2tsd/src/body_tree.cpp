@@ -58,7 +58,7 @@ tsd::World compile_body(const mjcf::Body& body, BodyTreeContext& context, bool i
     } else {
         for (auto it = joints.begin(); it != joints.end(); ++it) {
             if ((*it)->type != mjcf::JointType::Free) continue;
-            free = mb::FreeJoint{(*it)->name, (*it)->frictionloss.value_or(0.0F), (*it)->armature.value_or(0.0F)};
+            free = at_element((*it)->info, [&] { return compile_free_joint(**it); });
             joints.erase(it);
             break;
         }

@@ -2,6 +2,7 @@
 #include "mjcf2tsd/force.hpp"
 
 #include <common_compiler/error.hpp>
+#include <vorrik_log/log.hpp>
 #include <vorrik_utils/format.hpp>
 
 #include <fmt/format.h>
@@ -13,6 +14,7 @@ namespace {
 
 using common_compiler::LoadError;
 constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr std::string_view kTarget = "mjcf2tsd::compile::body::joint";
 
 tsd::physics::Range checked(float lower, float upper) {
     if (!(upper >= lower)) {
@@ -80,6 +82,24 @@ tsd::multibody::Joint compile_joint(const mjcf::Joint& joint, const CompileOptio
     out.friction_loss = joint.frictionloss.value_or(0.0F);
     out.armature = joint.armature.value_or(0.0F);
     out.pos = position_of(joint.pos);
+    return out;
+}
+
+tsd::multibody::FreeJoint compile_free_joint(const mjcf::Joint& joint) {
+    tsd::multibody::FreeJoint out{joint.name, joint.frictionloss.value_or(0.0F), joint.armature.value_or(0.0F)};
+    const auto coeff = force::spring(joint.springdamper, joint.stiffness, joint.damping);
+    if (!coeff) return out;
+    const std::string name = joint.name ? vorrik_utils::format::quoted(*joint.name) : "(unnamed)";
+    // A free spring would need a rest pose, which the scene does not hold.
+    const auto* direct = std::get_if<tsd::force::SpringDampCoeff::StiffnessDamping>(&coeff->value);
+    if (!direct) {
+        vorrik_log::warn(kTarget, "the springdamper of free joint {} is not applied", name);
+        return out;
+    }
+    if (direct->value.k != 0.0F) {
+        vorrik_log::warn(kTarget, "the stiffness of free joint {} is not applied", name);
+    }
+    out.damping = direct->value.d;
     return out;
 }
 

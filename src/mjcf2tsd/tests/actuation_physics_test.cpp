@@ -84,4 +84,22 @@ TEST(MjcfActuation, AFixedTendonLimitStopsTwoCoupledHingesAtTheLimit) {
     EXPECT_GT(limited.dofs().pos[1], 0.05F);
 }
 
+// A damper is the general actuator of affine gain (0, 0, -kv): a hinge it
+// drives moves as under that actuator, step for step.
+TEST(MjcfActuation, ADamperDrivesItsHingeAsTheGeneralActuatorItSpells) {
+    const auto spinning = [](std::string actuator) {
+        auto w = simulate(R"(<mujoco><option timestep="0.001" gravity="0 0 0"/><worldbody>
+          <body><joint name="axle" axis="0 0 1"/><inertial pos="0 0 0" mass="1" diaginertia="0.2 0.2 0.25"/></body>
+          </worldbody><actuator>)" + actuator + "</actuator></mujoco>");
+        set_ctrls(w, {1.0F});
+        w.dofs().vel.at(0) = 2.0F;
+        w.step(1000);
+        return w.dofs().vel.at(0);
+    };
+    const float damper = spinning(R"(<damper joint="axle" kv="0.5" ctrlrange="0 1"/>)");
+    const float general = spinning(R"(<general joint="axle" gaintype="affine" gainprm="0 0 -0.5" ctrlrange="0 1"/>)");
+    EXPECT_EQ(damper, general);
+}
+
 }  // namespace
+

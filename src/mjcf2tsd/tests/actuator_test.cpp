@@ -90,4 +90,57 @@ TEST(MjcfActuators, ShortcutsTakeTheGeneralDefaultOfTheirClass) {
     }
 }
 
+// Each shortcut element against the general actuator the format spells it as.
+TEST(MjcfActuators, ShortcutElementsAreTheGeneralActuatorsTheySpell) {
+    struct Row {
+        const char* shortcut;
+        const char* general;
+    };
+    const Row rows[] = {
+        {R"(<cylinder joint="hinge" timeconst="0.5" area="2" bias="1 2 3"/>)",
+         R"(<general joint="hinge" dyntype="filter" dynprm="0.5" gainprm="2" biastype="affine" biasprm="1 2 3"/>)"},
+        {R"(<cylinder joint="hinge" diameter="2" area="7"/>)",
+         R"(<general joint="hinge" dyntype="filter" dynprm="1" gainprm="3.14159265" biastype="affine"/>)"},
+        {R"(<damper joint="hinge" kv="3" ctrlrange="0 1"/>)",
+         R"(<general joint="hinge" gaintype="affine" gainprm="0 0 -3" ctrlrange="0 1"/>)"},
+        {R"(<intvelocity joint="hinge" kp="4" kv="0.5" actrange="-1 2"/>)",
+         R"(<general joint="hinge" dyntype="integrator" gainprm="4" biastype="affine" biasprm="0 -4 -0.5"
+             actlimited="true" actrange="-1 2"/>)"},
+        {R"(<intvelocity tendon="t" actrange="0 1" gear="2"/>)",
+         R"(<general tendon="t" dyntype="integrator" gainprm="1" biastype="affine" biasprm="0 -1 0" actlimited="true"
+             actrange="0 1" gear="2"/>)"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.shortcut);
+        const auto shortcut = actuators(row.shortcut);
+        const auto general = actuators(row.general);
+        ASSERT_EQ(shortcut.size(), 1u);
+        EXPECT_EQ(shortcut, general);
+    }
+}
+
+TEST(MjcfActuators, ShortcutsWarnNamingTheirElementWhereAPartIsNotBuilt) {
+    vorrik_log::testing::LogCapture capture("mjcf2tsd::compile::actuator");
+    if (!capture.installed()) GTEST_SKIP() << "process logging is owned elsewhere";
+    const auto list = actuators(R"(<muscle name="m" joint="hinge"/><cylinder name="c" site="s"/>
+      <damper name="d" joint="hinge" kv="2" ctrlrange="0 1"/><intvelocity name="i" site="s" actrange="0 1"/>)");
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].name, "d");
+    const std::string transmission = " with unsupport transmission types: jointinparent, site, refsite, body";
+    EXPECT_EQ(capture.messages(),
+              (std::vector<std::string>{
+                  "Muscle dyntype is not supported yet, will be ignored",
+                  "Ignored muscle actuator:m with unsupported dyntype:Muscle", "Ignored cylinder actuator:c" + transmission,
+                  "The length and velocity terms of the affine gain of damper actuator:d are not supported yet, will be ignored",
+                  "Ignored intvelocity actuator:i" + transmission}));
+}
+
+TEST(MjcfActuators, ADamperRefusesANegativeGainOrControl) {
+    EXPECT_THAT(failure(with_actuators(R"(<damper name="d" joint="hinge" kv="-1" ctrlrange="0 1"/>)")),
+                HasSubstr("Damper actuator Some(\"d\") must have a non-negative kv"));
+    EXPECT_THAT(failure(with_actuators(R"(<damper joint="hinge" kv="1" ctrlrange="-1 1"/>)")),
+                HasSubstr("must have a non-negative ctrlrange"));
+    EXPECT_THAT(failure(with_actuators(R"(<damper joint="hinge" kv="1"/>)")), HasSubstr("needs a ctrlrange"));
+}
+
 }  // namespace

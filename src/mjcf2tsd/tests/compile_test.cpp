@@ -1,5 +1,7 @@
 #include "support.hpp"
 
+#include <vorrik_log/testing/log_capture.hpp>
+
 #include <mjcf2tsd/body.hpp>
 
 #include <gmock/gmock.h>
@@ -160,6 +162,33 @@ TEST(MjcfCompile, FreeJointsAndMocapOnlyOnTopLevelBodies) {
     EXPECT_THAT(failure(body(R"(<body name="a"><body name="n"><freejoint/></body></body>)")),
                 HasSubstr("a free joint at Some(\"n\") is allowed only on a child of the world body"));
     EXPECT_THAT(failure(body(R"(<body name="a"><body name="n" mocap="true"/></body>)")), HasSubstr("mocap at Some(\"n\")"));
+}
+
+TEST(MjcfCompile, AFreeJointKeepsItsDampingAndWarnsOfASpringItDoesNotApply) {
+    vorrik_log::testing::LogCapture capture("mjcf2tsd::compile::body::joint");
+    if (!capture.installed()) GTEST_SKIP() << "process logging is owned elsewhere";
+    struct Row {
+        const char* joint;
+        float damping;
+        const char* warning;
+    };
+    const Row rows[] = {
+        {R"(<joint name="f" type="free" damping="0.3"/>)", 0.3F, nullptr},
+        {R"(<joint name="f" type="free" damping="0.3" stiffness="2"/>)", 0.3F, "the stiffness of free joint \"f\" is not applied"},
+        {R"(<joint name="f" type="free" springdamper="0.1 1"/>)", 0.0F, "the springdamper of free joint \"f\" is not applied"},
+    };
+    std::size_t seen = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.joint);
+        const tsd::World world = compile(body(std::string("<body>") + row.joint + R"(<geom size="0.1"/></body>)"));
+        EXPECT_EQ(world.hierarchy.bodies.at(0).free->damping, row.damping);
+        const auto messages = capture.messages();
+        ASSERT_EQ(messages.size(), seen + (row.warning ? 1 : 0));
+        if (row.warning) {
+            EXPECT_EQ(messages.back(), row.warning);
+        }
+        seen = messages.size();
+    }
 }
 
 TEST(MjcfCompile, DegreesRadiansAndFoldedFramesGiveEqualWorlds) {

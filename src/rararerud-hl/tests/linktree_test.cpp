@@ -10,6 +10,8 @@
 #include <rararerud_core/model/options.hpp>
 #include <rararerud_core/model/scene.hpp>
 
+#include <vorrik_log/testing/log_capture.hpp>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -138,6 +140,22 @@ TEST(CompileToLowJoint, LimitsSpringsAndAxesFollowTheDescriptorJoint) {
     EXPECT_FLOAT_EQ(ball_desc.ref_, 0.0f);
     EXPECT_EQ(ball_desc.spring->mode, 0);
     EXPECT_FLOAT_EQ(ball_desc.spring->stiffness, 7.0f);
+}
+
+TEST(CompileToLowJoint, ABallJointWarnsOnceByNameThatItsStiffnessIsNotApplied) {
+    vorrik_log::testing::LogCapture capture(low::kLogTarget);
+    if (!capture.installed()) GTEST_SKIP() << "process logging is owned elsewhere";
+    rararerud_hl::model::joint::ApparentJoint ball;
+    static_cast<tsd::multibody::Joint&>(ball) = joint("b", JointType::Ball, Eigen::Vector3f::UnitZ());
+    ball.spring_damper = tsd::force::SpringDamper{{tsd::force::SpringDampCoeff::StiffnessDamping{{0.0f, 3.0f}}}, 0.0f};
+    low::compile_to_low_joint(ball);
+    EXPECT_TRUE(capture.messages().empty());
+    ball.spring_damper = tsd::force::SpringDamper{{tsd::force::SpringDampCoeff::StiffnessDamping{{7.0f, 3.0f}}}, 0.0f};
+    low::compile_to_low_joint(ball);
+    auto hinge = ball;
+    hinge.type_ = JointType::Revolute;
+    low::compile_to_low_joint(hinge);
+    EXPECT_EQ(capture.messages(), std::vector<std::string>{"the stiffness of ball joint \"b\" is not applied"});
 }
 
 TEST(CompileToLowJoint, AZeroAxisIsRefusedNamingTheJoint) {

@@ -40,6 +40,9 @@ std::optional<tsd::physics::Range> obtain_range(std::optional<mjcf::LimitedType>
 
 /// The axis is normalised: the reader refuses a near-zero one.
 tsd::multibody::Joint compile_joint(const mjcf::Joint& joint, const CompileOptions& options);
+/// The free joint a `<joint type="free">` makes: its damping kept, a warning
+/// naming it when it has a spring that is not applied.
+tsd::multibody::FreeJoint compile_free_joint(const mjcf::Joint& joint);
 
 tsd::multibody::geom::Geometry compile_geom(const mjcf::Geom& geom, const CompileOptions& options);
 

@@ -62,13 +62,17 @@ std::uint64_t LowPhySceneBuilder::add_link(const LowLinkDesc& desc) {
 
     friction_losses_.friction_losses.push_back(desc.frictionloss);
 
-    if (single_dof && desc.spring && desc.spring->mode != 2) {
+    if (desc.spring && desc.spring->mode != 2) {
         const SpringDesc& spring = *desc.spring;
         const bool acceleration_mode = spring.mode == 1;
-        scene_.dof_acc_dampings.push_back(acceleration_mode ? positive_or_zero(spring.damping) : 0.0f);
+        scene_.dof_acc_dampings.insert(scene_.dof_acc_dampings.end(), joint::dof_count(desc.kind),
+                                       acceleration_mode ? positive_or_zero(spring.damping) : 0.0f);
         scene_.joint_force_dampings.push_back(acceleration_mode ? 0.0f : positive_or_zero(spring.damping));
-        scene_.dof_springs.push_back(
-            constraint::DofSpring{pos_index, vel_index, spring.stiffness, spring.target_pos, acceleration_mode});
+        // A ball or translation spring has no reference pose here.
+        if (single_dof) {
+            scene_.dof_springs.push_back(
+                constraint::DofSpring{pos_index, vel_index, spring.stiffness, spring.target_pos, acceleration_mode});
+        }
     } else {
         scene_.joint_force_dampings.push_back(0.0f);
         scene_.dof_acc_dampings.insert(scene_.dof_acc_dampings.end(), joint::dof_count(desc.kind), 0.0f);

@@ -221,14 +221,32 @@ TEST(SceneBuilder, SpringModesRouteDamping) {
     }
 }
 
-TEST(SceneBuilder, SpringOnMultiDofJointIsIgnored) {
-    sb::LowPhySceneBuilder builder(2);
-    auto desc = link(0, joint::kBall, mass(1.0f));
-    desc.spring = sb::SpringDesc{10.0f, 3.0f, 0.0f, 1};
-    builder.add_link(desc);
-    EXPECT_TRUE(builder.scene().dof_springs.empty());
-    EXPECT_EQ(builder.scene().dof_acc_dampings, (std::vector<float>{0.0f, 0.0f, 0.0f}));
-    EXPECT_EQ(builder.scene().joint_force_dampings, std::vector<float>{0.0f});
+TEST(SceneBuilder, AMultiDofJointKeepsItsDampingOnEveryDofButNoSpring) {
+    struct Case {
+        std::uint8_t kind;
+        std::uint8_t mode;
+        float acc_damping, force_damping;
+    };
+    const Case cases[] = {
+        {joint::kBall, 1, 3.0f, 0.0f},
+        {joint::kBall, 0, 0.0f, 3.0f},
+        {joint::kTranslation, 1, 3.0f, 0.0f},
+        {joint::kTranslation, 0, 0.0f, 3.0f},
+        {joint::kBall, 2, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "kind " << int(c.kind) << " mode " << int(c.mode));
+        sb::LowPhySceneBuilder builder(2);
+        auto desc = link(0, c.kind, mass(1.0f));
+        desc.spring = sb::SpringDesc{10.0f, 3.0f, 0.0f, c.mode};
+        builder.add_link(desc);
+        builder.compute_articulations();
+        const auto& s = builder.scene();
+        EXPECT_TRUE(s.dof_springs.empty());
+        EXPECT_EQ(s.dof_acc_dampings, (std::vector<float>(3, c.acc_damping)));
+        EXPECT_EQ(s.joint_force_dampings, std::vector<float>{c.force_damping});
+        EXPECT_EQ(s.articulations.articulations[0].has_acc_damping, c.acc_damping > 0.0f);
+    }
 }
 
 TEST(SceneBuilder, SideListsFollowLinks) {

@@ -44,7 +44,9 @@ void scene_ui(app::Mut<rr::Projection> projection, const SceneCameraSettings& li
         perspective->fov = degrees * kRadiansPerDegree;
     }
     label("Near");
-    ImGui::SliderFloat("##near", &perspective->near, 0.0f, kPanelFarLimit);
+    ImGui::SliderFloat("##near", &perspective->near, 0.0f, perspective->far);
+    label("Far");
+    ImGui::SliderFloat("##far", &perspective->far, perspective->near, kPanelFarLimit);
     projection.set_changed();
 }
 

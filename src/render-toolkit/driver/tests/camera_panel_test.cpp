@@ -57,8 +57,8 @@ TEST(CameraPanel, AnOrthographicCameraShowsOnlyTheNavigationRows) {
         heights[ortho] = rig.panel_window()->Size.y;
         row = ImGui::GetFrameHeight();
     }
-    // Three rows fewer: the heading, the field of view and the near plane.
-    EXPECT_GT(heights[0] - heights[1], 3 * row - 1.0f);
+    // Four rows fewer: the heading, the field of view and the two clipping planes.
+    EXPECT_GT(heights[0] - heights[1], 4 * row - 1.0f);
 }
 
 TEST(CameraPanel, APressOutsideClosesItAndOneInsideKeepsIt) {

@@ -25,6 +25,7 @@ std::string record_debug(std::string_view name, const RecordProperties& fields, 
 std::string slots_repr(std::string_view name, const RecordProperties& fields, const py::object* slots) {
     std::string out = "Py" + std::string(name) + " {";
     for (std::size_t i = 0; i < fields.count; ++i) {
+        if (importer_field(name, fields.names[i])) continue;
         const FieldProperty& property = fields.entries[i];
         out += (i == 0 ? " " : ", ") + std::string(fields.names[i]) + ": " +
                (hidden_field(name, fields.names[i]) ? property.native_debug_of_storage(slots[i]) : property.debug(slots[i]));

@@ -49,7 +49,70 @@ void apply_general_default(A& element, const DefaultMap& defaults) {
     fill(element.gear, general.gear);
 }
 
+// A general actuator with the shortcut's shared attributes.
+template <class A>
+General general_from(const A& element, DynType dyn, GainType gain, BiasType bias) {
+    General out;
+    out.name = element.name;
+    out.class_ = element.class_;
+    out.group = element.group;
+    out.ctrllimited = element.ctrllimited;
+    out.forcelimited = element.forcelimited;
+    out.ctrlrange = element.ctrlrange;
+    out.forcerange = element.forcerange;
+    out.gear = element.gear;
+    out.joint = element.joint;
+    out.tendon = element.tendon;
+    out.dyntype = dyn;
+    out.gaintype = gain;
+    out.biastype = bias;
+    out.info = element.info;
+    return out;
+}
+
 }  // namespace
+
+General Muscle::as_general() const {
+    General out = general_from(*this, DynType::Muscle, GainType::Muscle, BiasType::Muscle);
+    const FloatPair tau = timeconst.value_or(FloatPair{0.01F, 0.04F});
+    out.dynprm = FloatList{tau[0], tau[1], tausmooth.value_or(0.0F)};
+    const FloatPair lengths = range.value_or(FloatPair{0.75F, 1.05F});
+    out.gainprm = FloatList{lengths[0],        lengths[1],        force.value_or(-1.0F),
+                            scale.value_or(200.0F), lmin.value_or(0.5F),  lmax.value_or(1.6F),
+                            vmax.value_or(1.5F),  fpmax.value_or(1.3F), fvmax.value_or(1.2F)};
+    out.biasprm = out.gainprm;
+    if (!out.ctrllimited && !out.ctrlrange) {
+        out.ctrllimited = LimitedType::True;
+        out.ctrlrange = FloatPair{0.0F, 1.0F};
+    }
+    return out;
+}
+
+General Cylinder::as_general() const {
+    General out = general_from(*this, DynType::Filter, GainType::Fixed, BiasType::Affine);
+    out.dynprm = FloatList{timeconst.value_or(1.0F)};
+    const float pi = 3.14159265F;
+    out.gainprm = FloatList{diameter ? 0.25F * pi * *diameter * *diameter : area.value_or(1.0F)};
+    out.biasprm = bias.value_or(FloatList{0.0F, 0.0F, 0.0F});
+    return out;
+}
+
+General Damper::as_general() const {
+    General out = general_from(*this, DynType::None, GainType::Affine, BiasType::None);
+    out.gainprm = FloatList{0.0F, 0.0F, -kv.value_or(0.0F)};
+    out.ctrllimited = LimitedType::True;
+    return out;
+}
+
+General IntVelocity::as_general() const {
+    General out = general_from(*this, DynType::Integrator, GainType::Fixed, BiasType::Affine);
+    const float p = kp.value_or(1.0F);
+    out.gainprm = FloatList{p};
+    out.biasprm = FloatList{0.0F, -p, -kv.value_or(0.0F)};
+    out.actlimited = LimitedType::True;
+    out.actrange = actrange;
+    return out;
+}
 
 std::vector<float> General::gear_or_default() const {
     return padded<6>(gear, {1.0F, 0.0F, 0.0F, 0.0F, 0.0F, 0.0F});
@@ -74,9 +137,10 @@ void Position::validate() const {
 void ActuatorType::apply_default(const DefaultMap& defaults) {
     std::visit(
         [&](auto& element) {
-            apply_class_default(element, defaults, std::nullopt);
-            if constexpr (!std::is_same_v<std::remove_cvref_t<decltype(element)>, General>)
-                apply_general_default(element, defaults);
+            using E = std::remove_cvref_t<decltype(element)>;
+            // A class holds no defaults of its own for a shortcut.
+            if constexpr (!ActuatorShortcut<E>) apply_class_default(element, defaults, std::nullopt);
+            if constexpr (!std::is_same_v<E, General>) apply_general_default(element, defaults);
         },
         static_cast<ActuatorKinds&>(*this));
 }
@@ -89,6 +153,18 @@ void ActuatorType::validate() const {
                 element.validate();
             } else {
                 check_gear(element);
+                if constexpr (std::is_same_v<E, Damper>) {
+                    // A negative control or kv would make the damper push energy in.
+                    if (!element.ctrlrange)
+                        throw ParseError::invalid_model(fmt::format("Damper actuator {} needs a ctrlrange {}",
+                                                                    shown_name(element.name), element.info));
+                    const bool negative_kv = element.kv && !(*element.kv >= 0.0F);
+                    const bool negative_ctrl = !((*element.ctrlrange)[0] >= 0.0F);
+                    if (negative_kv || negative_ctrl)
+                        throw ParseError::invalid_model(fmt::format("Damper actuator {} must have a non-negative {} {}",
+                                                                    shown_name(element.name),
+                                                                    negative_kv ? "kv" : "ctrlrange", element.info));
+                }
                 if constexpr (std::is_same_v<E, Adhesion>) {
                     if (!element.body)
                         throw ParseError::invalid_model(fmt::format("Adhesion Actuator {} should have target body name {}",

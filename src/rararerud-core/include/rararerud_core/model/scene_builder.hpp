@@ -26,8 +26,9 @@ public:
     using vorrik_utils::Error::Error;
 };
 
-/// Spring of a hinge or slide joint. Mode 0: stiffness and damping are force
-/// coefficients; 1: acceleration mode; 2: no spring.
+/// Spring-damper of a joint. Mode 0: stiffness and damping are force
+/// coefficients; 1: acceleration mode; 2: no spring. The damping acts on each
+/// DOF of any joint kind; the stiffness on hinges and slides only.
 struct SpringDesc {
     float stiffness = 0.0f;
     float damping = 0.0f;

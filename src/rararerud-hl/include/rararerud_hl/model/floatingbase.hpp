@@ -15,6 +15,8 @@ struct FloatingBase {
     std::optional<std::string> name;
     float friction_loss = 0.0f;
     float armature = 0.0f;
+    /// Velocity damping on each of its six DOFs.
+    float damping = 0.0f;
     std::size_t body = 0;
     /// The low-level joint of the base's translation, once built.
     std::uint64_t low_joint = joint::kUnsetIndex;

@@ -68,7 +68,7 @@ private:
             apparent.kind = BodyKind::Floating;
             apparent.floating_base = model().floating_bases.size();
             model().floating_bases.push_back({body.free->name, body.free->friction_loss, body.free->armature,
-                                              body_index, model::joint::kUnsetIndex});
+                                              body.free->damping, body_index, model::joint::kUnsetIndex});
             enter_latest(model().floating_base_names, body.free->name, *apparent.floating_base);
         } else if (!body.link.joints.empty()) {
             if (body.mocap) vorrik_utils::panic("assertion failed: !body.mocap");

@@ -58,11 +58,14 @@ struct FreeJoint {
     std::optional<std::string> name;
     float friction_loss = 0.0f;
     float armature = 0.0f;
+    /// Velocity damping on each of the six DOFs. Importers fill it; files
+    /// have no such field, so it is never read from one.
+    float damping = 0.0f;
 
     friend bool operator==(const FreeJoint&, const FreeJoint&) = default;
 };
-VORRIK_FIELDS(FreeJoint, name, friction_loss, armature)
-constexpr RecordForm tsd_record_form(const FreeJoint*) { return {.name = "FreeJoint"}; }
+VORRIK_FIELDS(FreeJoint, name, friction_loss, armature, damping)
+constexpr RecordForm tsd_record_form(const FreeJoint*) { return {.name = "FreeJoint", .unread = "damping"}; }
 
 struct Link {
     std::optional<std::string> name;

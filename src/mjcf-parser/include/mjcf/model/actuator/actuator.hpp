@@ -1,13 +1,15 @@
 #pragma once
 
-// The `<actuator>` section: its five element kinds, their keywords, the
-// filled-in gear and dynamics parameters, class defaults and checks.
+// The `<actuator>` section: its five element kinds and the four shortcut
+// elements that spell a general actuator, their keywords, the filled-in gear
+// and dynamics parameters, class defaults and checks.
 
 #include "mjcf/de_wrap/table.hpp"
 #include "mjcf/de_wrap/values.hpp"
 #include "mjcf/model/others.hpp"
 
 #include <array>
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -106,6 +108,60 @@ struct Adhesion {
     bool operator==(const Adhesion&) const = default;
 };
 
+// Shortcuts: each is the general actuator `as_general` spells out.
+
+struct Muscle {
+    MJCF_ACTUATOR_COMMON_MEMBERS;
+    std::optional<FloatPair> timeconst;
+    std::optional<float> tausmooth;
+    std::optional<FloatPair> range;
+    std::optional<float> force;
+    std::optional<float> scale;
+    std::optional<float> lmin;
+    std::optional<float> lmax;
+    std::optional<float> vmax;
+    std::optional<float> fpmax;
+    std::optional<float> fvmax;
+    std::string info;
+
+    bool operator==(const Muscle&) const = default;
+    General as_general() const;
+};
+
+struct Cylinder {
+    MJCF_ACTUATOR_COMMON_MEMBERS;
+    std::optional<float> timeconst;
+    std::optional<float> area;
+    /// When given, the area is that of a circle of this diameter.
+    std::optional<float> diameter;
+    std::optional<FloatList> bias;
+    std::string info;
+
+    bool operator==(const Cylinder&) const = default;
+    General as_general() const;
+};
+
+struct Damper {
+    MJCF_ACTUATOR_COMMON_MEMBERS;
+    std::optional<float> kv;
+    std::string info;
+
+    bool operator==(const Damper&) const = default;
+    General as_general() const;
+};
+
+struct IntVelocity {
+    MJCF_ACTUATOR_COMMON_MEMBERS;
+    std::optional<float> kp;
+    std::optional<float> kv;
+    std::optional<FloatPair> actrange;
+    std::optional<float> inheritrange;
+    std::string info;
+
+    bool operator==(const IntVelocity&) const = default;
+    General as_general() const;
+};
+
 #undef MJCF_ACTUATOR_COMMON_MEMBERS
 
 constexpr auto mjcf_table(const General*) noexcept {
@@ -141,9 +197,67 @@ constexpr auto mjcf_table(const Adhesion*) noexcept {
                                     MJCF_FIELD(Adhesion, info, "@__info"));
 }
 
+constexpr auto mjcf_table(const Muscle*) noexcept {
+    return de_wrap::table<Muscle>(
+        "Muscle", MJCF_ACTUATOR_COMMON_FIELDS(Muscle), MJCF_FIELD(Muscle, timeconst, "@timeconst"),
+        MJCF_FIELD(Muscle, tausmooth, "@tausmooth"), MJCF_FIELD(Muscle, range, "@range"),
+        MJCF_FIELD(Muscle, force, "@force"), MJCF_FIELD(Muscle, scale, "@scale"), MJCF_FIELD(Muscle, lmin, "@lmin"),
+        MJCF_FIELD(Muscle, lmax, "@lmax"), MJCF_FIELD(Muscle, vmax, "@vmax"), MJCF_FIELD(Muscle, fpmax, "@fpmax"),
+        MJCF_FIELD(Muscle, fvmax, "@fvmax"), MJCF_FIELD(Muscle, info, "@__info"));
+}
+
+constexpr auto mjcf_table(const Cylinder*) noexcept {
+    return de_wrap::table<Cylinder>("Cylinder", MJCF_ACTUATOR_COMMON_FIELDS(Cylinder),
+                                    MJCF_FIELD(Cylinder, timeconst, "@timeconst"), MJCF_FIELD(Cylinder, area, "@area"),
+                                    MJCF_FIELD(Cylinder, diameter, "@diameter"), MJCF_FIELD(Cylinder, bias, "@bias"),
+                                    MJCF_FIELD(Cylinder, info, "@__info"));
+}
+
+constexpr auto mjcf_table(const Damper*) noexcept {
+    return de_wrap::table<Damper>("Damper", MJCF_ACTUATOR_COMMON_FIELDS(Damper), MJCF_FIELD(Damper, kv, "@kv"),
+                                  MJCF_FIELD(Damper, info, "@__info"));
+}
+
+constexpr auto mjcf_table(const IntVelocity*) noexcept {
+    return de_wrap::table<IntVelocity>("IntVelocity", MJCF_ACTUATOR_COMMON_FIELDS(IntVelocity),
+                                       MJCF_FIELD(IntVelocity, kp, "@kp"), MJCF_FIELD(IntVelocity, kv, "@kv"),
+                                       MJCF_FIELD(IntVelocity, actrange, "@actrange"),
+                                       MJCF_FIELD(IntVelocity, inheritrange, "@inheritrange"),
+                                       MJCF_FIELD(IntVelocity, info, "@__info"));
+}
+
 #undef MJCF_ACTUATOR_COMMON_FIELDS
 
-using ActuatorKinds = std::variant<General, Motor, Position, Velocity, Adhesion>;
+using ActuatorKinds =
+    std::variant<General, Motor, Position, Velocity, Adhesion, Muscle, Cylinder, Damper, IntVelocity>;
+
+/// The element name of each kind, as written in a file.
+template <class E>
+inline constexpr std::string_view kActuatorElement = "";
+template <>
+inline constexpr std::string_view kActuatorElement<General> = "general";
+template <>
+inline constexpr std::string_view kActuatorElement<Motor> = "motor";
+template <>
+inline constexpr std::string_view kActuatorElement<Position> = "position";
+template <>
+inline constexpr std::string_view kActuatorElement<Velocity> = "velocity";
+template <>
+inline constexpr std::string_view kActuatorElement<Adhesion> = "adhesion";
+template <>
+inline constexpr std::string_view kActuatorElement<Muscle> = "muscle";
+template <>
+inline constexpr std::string_view kActuatorElement<Cylinder> = "cylinder";
+template <>
+inline constexpr std::string_view kActuatorElement<Damper> = "damper";
+template <>
+inline constexpr std::string_view kActuatorElement<IntVelocity> = "intvelocity";
+
+/// The shortcut kinds, which `as_general` spells as a general actuator.
+template <class E>
+concept ActuatorShortcut = requires(const E& element) {
+    { element.as_general() } -> std::same_as<General>;
+};
 
 /// One element of a section, the record of its kind.
 struct ActuatorType : ActuatorKinds {
@@ -194,7 +308,10 @@ struct Keywords<BiasType> {
 
 template <>
 struct Choices<ActuatorKinds> {
-    static constexpr std::array<std::string_view, 5> names{"general", "motor", "position", "velocity", "adhesion"};
+    static constexpr std::array<std::string_view, 9> names{
+        kActuatorElement<General>, kActuatorElement<Motor>,  kActuatorElement<Position>,
+        kActuatorElement<Velocity>, kActuatorElement<Adhesion>, kActuatorElement<Muscle>,
+        kActuatorElement<Cylinder>, kActuatorElement<Damper>, kActuatorElement<IntVelocity>};
 };
 
 template <>

@@ -2,6 +2,7 @@
 
 #include "rararerud_hl/error.hpp"
 
+#include <vorrik_log/log.hpp>
 #include <vorrik_utils/check.hpp>
 #include <vorrik_utils/error.hpp>
 
@@ -52,6 +53,7 @@ LowLinkDesc free_joint_link(const model::floatingbase::FloatingBase& base, std::
     desc.armature = base.armature;
     desc.frictionloss = base.friction_loss;
     desc.friction_damping = {100.0f, 0.0f};
+    if (base.damping != 0.0f) desc.spring = sb::SpringDesc{0.0f, base.damping, 0.0f, 0};
     desc.kind = kind;
     return desc;
 }
@@ -290,6 +292,10 @@ LowLinkDesc compile_to_low_joint(const ApparentJoint& joint) {
         desc.spring = spring;
     }
     const bool ball = joint.type_ == tsd::multibody::JointType::Ball;
+    // Its damping acts on the three DOFs; a ball spring has no rest orientation.
+    if (ball && desc.spring && desc.spring->stiffness != 0.0f) {
+        vorrik_log::warn(kLogTarget, "the stiffness of ball joint {} is not applied", error::quoted_name(joint.name));
+    }
     if (ball) {
         desc.axis = Eigen::Vector3f::UnitZ();
         desc.kind = joint_kind::kBall;

@@ -115,6 +115,11 @@ std::string native_debug(const M& value) {
 std::string_view field_doc(std::string_view record, std::string_view field);
 /// A field passed through unchanged that Python neither reads nor replaces.
 bool hidden_field(std::string_view record, std::string_view field);
+/// A field only importers fill: passed through unchanged and left out of the
+/// draft's text as well.
+bool importer_field(std::string_view record, std::string_view field);
+/// The class text of a record whose wording is fixed; empty for the others.
+std::string_view class_doc(std::string_view record);
 
 template <class T>
 struct is_numpy_held : std::false_type {};
@@ -173,8 +178,11 @@ template <class R>
 void make_record_class(py::module_& scope) {
     using Draft = PyDraft<R>;
     constexpr std::string_view name = record_form<R>().name;
-    const std::string doc = "Editable draft of the scene record " + std::string(name) +
-                            ": one read/write property per field; `tsd.build` compiles the World that holds it.";
+    const std::string_view fixed = class_doc(name);
+    const std::string doc = !fixed.empty() ? std::string(fixed)
+                                           : "Editable draft of the scene record " + std::string(name) +
+                                                 ": one read/write property per field; `tsd.build` compiles the World "
+                                                 "that holds it.";
     py::class_<Draft> cls(scope, std::string(name).c_str(), doc.c_str());
     cls.def(py::init([] { return Draft::from_native(R{}); }), "Create a new instance with default values.");
     cls.def("__repr__", [](const Draft& draft) { return slots_repr(name, record_properties<R>(), draft.slots.data()); });

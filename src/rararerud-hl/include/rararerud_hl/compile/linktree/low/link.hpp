@@ -19,9 +19,12 @@
 #include <Eigen/Core>
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace rararerud_hl::compile::linktree::low::link {
+
+inline constexpr std::string_view kLogTarget = "rararerud_hl::compile::joint";
 
 using rararerud_core::model::scene_builder::LowLinkDesc;
 using rararerud_core::model::scene_builder::LowPhySceneBuilder;
