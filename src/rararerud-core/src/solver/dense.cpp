@@ -327,10 +327,10 @@ ls::StepOutcome block_sweep(ls::MixedDLCP<UnilateralBounds>& p, const NormalBloc
 }
 
 IslandIterationResult iterate_unilateral(const SolverOptions& options, ls::MixedDLCP<UnilateralBounds>& problem,
-                                         const UnilateralConstraintsView& view, NormalBlocks& blocks,
-                                         SeenVelocities& seen) {
+                                         const UnilateralConstraintsView& view, std::size_t mass_groups,
+                                         NormalBlocks& blocks, SeenVelocities& seen) {
     const std::span<const float> impulses(problem.x.data(), std::size_t(problem.x.size()));
-    const std::uint32_t period = sweep_period(options.solver_type, view);
+    const std::uint32_t period = sweep_period(options.solver_type, view, mass_groups);
     FixedPointStop stop(period);
     switch (options.solver_type) {
         case SolverType::PVSOR: {
@@ -481,7 +481,7 @@ IslandSolverOutput solve_dense(ImpulseDynamicSystem& system) {
         }
         const Eigen::Map<const Eigen::VectorXf> tol(tol_u->data(), Eigen::Index(nu));
         ls::MixedDLCP<UnilateralBounds> problem{transposed(schur_complement_t), uni_rhs, lambda, UnilateralBounds{&uni}, tol};
-        output.unilateral_iter_result = iterate_unilateral(options, problem, uni, s.blocks, s.seen);
+        output.unilateral_iter_result = iterate_unilateral(options, problem, uni, system.mass_matrix.num_blocks(), s.blocks, s.seen);
         half_impulse.noalias() = uni_half.transpose() * lambda;
     } else {
         half_impulse.setZero();

@@ -226,7 +226,7 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
         // A family with rows counts as unconverged until it completes a pass.
         Pass last_e{0.0f, ne == 0}, last_u{0.0f, nu == 0};
         bool non_finite_e = false, non_finite_u = false;
-        const std::uint32_t period = sweep_period(options.solver_type, uni);
+        const std::uint32_t period = sweep_period(options.solver_type, uni, system.mass_matrix.num_blocks());
         const bool alternating = period > 1;
         FixedPointStop stop_e, stop_u(period);
         // One-way PGS sweeps are judged by the velocities they move.
