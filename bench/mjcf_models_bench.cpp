@@ -5,7 +5,8 @@
 // floor (model:4 to 6: what a contact's rows cost), the humanoid fixture
 // with friction loss 0.5 on its hinges resting (model:7) and the demo's
 // strider quadruped with friction loss 0.2 on its twelve hinges, its motors
-// off, lying as it fell from its stance (model:8); each on projected
+// off, lying as it fell from its stance (model:8; model:9 the same without
+// friction loss); each on projected
 // Gauss-Seidel (solver:0) and on the primal Newton solver (solver:3), the
 // humanoid, walker and cheetah also with contacts disabled (contacts:0). A
 // model is settled on the solver it is measured on.
@@ -80,7 +81,8 @@ enum ModelId : std::int64_t {
     kTenBoxes = 5,
     kHundredBoxes = 6,
     kHumanoidFrictionLoss = 7,
-    kLyingStrider = 8
+    kLyingStrider = 8,
+    kLyingStriderNoFrictionLoss = 9
 };
 
 /// How far above its "test" key frame the landing humanoid starts.
@@ -228,9 +230,9 @@ std::string boxes_on_floor(int count) {
            "</worldbody></mujoco>";
 }
 
-/// The demo's strider with friction loss 0.2 on its hinges, from a copy of
-/// its scene (the meshes beside it).
-rc::model::Model friction_loss_strider() {
+/// The demo's strider, with friction loss 0.2 on its hinges when
+/// `friction_loss`, from a copy of its scene (the meshes beside it).
+rc::model::Model strider(bool friction_loss) {
     namespace fs = std::filesystem;
     const fs::path source(STRIDER_SCENE_DIR);
     const fs::path copy = fs::temp_directory_path() / "mjcf_models_bench_strider";
@@ -241,7 +243,8 @@ rc::model::Model friction_loss_strider() {
     std::stringstream text;
     text << in.rdbuf();
     in.close();
-    std::ofstream(urdf) << replace_all(text.str(), "<dynamics damping=\"0.2\"/>", "<dynamics damping=\"0.2\" friction=\"0.2\"/>");
+    const std::string dynamics = friction_loss ? "<dynamics damping=\"0.2\" friction=\"0.2\"/>" : "<dynamics damping=\"0.2\"/>";
+    std::ofstream(urdf) << replace_all(text.str(), "<dynamics damping=\"0.2\"/>", dynamics);
     return rararerud::loader::SceneLoaderFromFile{copy / "strider.json"}.try_load();
 }
 
@@ -253,7 +256,8 @@ rc::model::Model load(ModelId id) {
             return rararerud::loader::load_mjcf_str(replace_all(
                 read_fixture("humanoid.xml"), "<joint damping=\"1\"", "<joint frictionloss=\"0.5\" damping=\"1\""));
         case kLyingStrider:
-            return friction_loss_strider();
+        case kLyingStriderNoFrictionLoss:
+            return strider(id == kLyingStrider);
         case kWalkerModel:
             return rararerud::loader::load_mjcf_str(kWalker);
         case kCheetahModel:
@@ -290,7 +294,7 @@ struct ModelCase {
             rararerud::simulator::set_keyframe(model, settled, frame);
             if (dropped) return;
         }
-        if (id == kLyingStrider) {
+        if (id == kLyingStrider || id == kLyingStriderNoFrictionLoss) {
             const auto& frames = model.components().get<rararerud_hl::model::keyframe::KeyFrames>();
             rararerud::simulator::set_keyframe(model, settled, frames.keyframes.at(frames.names.at("stance")));
         }
@@ -514,7 +518,7 @@ void single_models(benchmark::internal::Benchmark* b) {
     for (const std::int64_t boxes : {kOneBox, kTenBoxes, kHundredBoxes}) {
         for (const std::int64_t solver : {kPgs, kNewton}) b->Args({boxes, solver, 1});
     }
-    for (const std::int64_t model : {kHumanoidFrictionLoss, kLyingStrider}) {
+    for (const std::int64_t model : {kHumanoidFrictionLoss, kLyingStrider, kLyingStriderNoFrictionLoss}) {
         for (const std::int64_t solver : {kPgs, kNewton}) b->Args({model, solver, 1});
     }
 }

@@ -270,6 +270,13 @@ struct PvsorFactor {
     float operator()(Eigen::Index i) const { return view->tangent_friction[std::size_t(i)].is_tangent() ? 1.0f : 0.5f; }
 };
 
+// What row `i`'s softness adds to its diagonal `aii` (softened in place):
+// the row's velocity less that times its impulse is what the bodies move.
+float softness(const UnilateralConstraintsView& view, float aii, Eigen::Index i) {
+    const auto r = std::size_t(i);
+    return aii - (aii - view.inv_eff_mass_add[r]) / view.inv_eff_mass_scale[r];
+}
+
 // One projected Gauss-Seidel sweep, in row order or `backward`, that solves
 // each block of normal rows where its first row stands. Sweeps judged by the
 // velocities they move (`seen`, one way) weigh every row's change in the
@@ -295,7 +302,7 @@ ls::StepOutcome block_sweep(ls::MixedDLCP<UnilateralBounds>& p, const NormalBloc
             if (!std::isfinite(u)) return {0.0f, 0.0f, ls::kNonFinite};
             const float updated = ls::clamp(u, p.get_bound(i));
             p.x[i] = updated;
-            if (seen != nullptr) seen->see(std::size_t(i), velocity);
+            if (seen != nullptr) seen->see(std::size_t(i), velocity - softness(*p.bounds.view, aii, i) * old);
             if (seen != nullptr || weighed_in_stop(p.bounds.view->tangent_friction[std::size_t(i)])) {
                 ls::record_delta(outcome, updated, old, p.tolerance[i]);
             } else if (std::abs(updated - old) > p.tolerance[i]) {
@@ -309,7 +316,7 @@ ls::StepOutcome block_sweep(ls::MixedDLCP<UnilateralBounds>& p, const NormalBloc
             const auto r = Eigen::Index(rows[m]);
             w[m] = ls::detail::row_product(p.a, p.x, r, n) + p.b[r];
             if (!std::isfinite(w[m])) return {0.0f, 0.0f, ls::kNonFinite};
-            if (seen != nullptr) seen->see(std::size_t(r), w[m]);
+            if (seen != nullptr) seen->see(std::size_t(r), w[m] - softness(*p.bounds.view, p.a(r, r), r) * x_old[m]);
             std::tie(lower[m], upper[m]) = p.get_bound(r);
             x[m] = x_old[m] = p.x[r];
             for (std::size_t q = 0; q < k; ++q) a_bb[m * k + q] = p.a(r, Eigen::Index(rows[q]));

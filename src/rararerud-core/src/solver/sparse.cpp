@@ -286,7 +286,10 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
                                      (scratch.uni_effective_diagonal[r] - scratch.uni_diagonal[r]) * lambda[r];
                         std::tie(block_lower[m], block_upper[m]) = unilateral_bounds(uni, lambda, r);
                         if (!std::isfinite(block_w[m])) non_finite_u = true;
-                        if (seen != nullptr) seen->see(r, block_w[m]);
+                        if (seen != nullptr) {
+                            seen->see(r, block_w[m] - (scratch.uni_effective_diagonal[r] - scratch.uni_diagonal[r]) *
+                                                          lambda[r]);
+                        }
                     }
                     if (non_finite_u) break;
                     solve_block(k, scratch.block_matrices.data() + block_entry, block_w.data(), block_lower.data(),
@@ -313,8 +316,7 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
                     break;
                 }
                 if (seen != nullptr) {
-                    seen->see(l, row_velocity + uni.position_error[l] + scratch.velocity_bias[l] +
-                                     (scratch.uni_effective_diagonal[l] - scratch.uni_diagonal[l]) * old);
+                    seen->see(l, row_velocity + uni.position_error[l] + scratch.velocity_bias[l]);
                 }
                 settle(l, old, lin_eq_solver::clamp(old + w * (unrelaxed - old), bounds));
             }

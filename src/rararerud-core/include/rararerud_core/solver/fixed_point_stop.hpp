@@ -83,9 +83,10 @@ private:
     std::array<float, kMostPeriod> changes_{};
 };
 
-/// The velocities of a family's rows as each update of a sweep sees them,
-/// kept from sweep to sweep: the largest change between a row's two last
-/// updates is how far the sweep between them moved the rows. Impulses that
+/// The velocities the bodies give a family's rows (J·v with the row's bias,
+/// its softness left out) as each update of a sweep sees them, kept from
+/// sweep to sweep: the largest change between a row's two last updates is
+/// how far the sweep between them moved the bodies. Impulses that
 /// no motion answers (a box's eight friction rows against its three sliding
 /// motions, or friction rows pulling back slips the bodies cannot all give)
 /// drift for many sweeps while the bodies' velocities stand still.
