@@ -270,8 +270,7 @@ struct PvsorFactor {
     float operator()(Eigen::Index i) const { return view->tangent_friction[std::size_t(i)].is_tangent() ? 1.0f : 0.5f; }
 };
 
-// What row `i`'s softness adds to its diagonal `aii` (softened in place):
-// the row's velocity less that times its impulse is what the bodies move.
+// What row `i`'s softness adds to its diagonal `aii` (softened in place).
 float softness(const UnilateralConstraintsView& view, float aii, Eigen::Index i) {
     const auto r = std::size_t(i);
     return aii - (aii - view.inv_eff_mass_add[r]) / view.inv_eff_mass_scale[r];
@@ -302,7 +301,10 @@ ls::StepOutcome block_sweep(ls::MixedDLCP<UnilateralBounds>& p, const NormalBloc
             if (!std::isfinite(u)) return {0.0f, 0.0f, ls::kNonFinite};
             const float updated = ls::clamp(u, p.get_bound(i));
             p.x[i] = updated;
-            if (seen != nullptr) seen->see(std::size_t(i), velocity - softness(*p.bounds.view, aii, i) * old);
+            if (seen != nullptr) {
+                seen->see(std::size_t(i),
+                          seen_velocity(*p.bounds.view, std::size_t(i), velocity, softness(*p.bounds.view, aii, i), old));
+            }
             if (seen != nullptr || weighed_in_stop(p.bounds.view->tangent_friction[std::size_t(i)])) {
                 ls::record_delta(outcome, updated, old, p.tolerance[i]);
             } else if (std::abs(updated - old) > p.tolerance[i]) {
@@ -316,7 +318,10 @@ ls::StepOutcome block_sweep(ls::MixedDLCP<UnilateralBounds>& p, const NormalBloc
             const auto r = Eigen::Index(rows[m]);
             w[m] = ls::detail::row_product(p.a, p.x, r, n) + p.b[r];
             if (!std::isfinite(w[m])) return {0.0f, 0.0f, ls::kNonFinite};
-            if (seen != nullptr) seen->see(std::size_t(r), w[m] - softness(*p.bounds.view, p.a(r, r), r) * x_old[m]);
+            if (seen != nullptr) {
+                seen->see(std::size_t(r), seen_velocity(*p.bounds.view, std::size_t(r), w[m],
+                                                        softness(*p.bounds.view, p.a(r, r), r), x_old[m]));
+            }
             std::tie(lower[m], upper[m]) = p.get_bound(r);
             x[m] = x_old[m] = p.x[r];
             for (std::size_t q = 0; q < k; ++q) a_bb[m * k + q] = p.a(r, Eigen::Index(rows[q]));
@@ -334,10 +339,10 @@ ls::StepOutcome block_sweep(ls::MixedDLCP<UnilateralBounds>& p, const NormalBloc
 }
 
 IslandIterationResult iterate_unilateral(const SolverOptions& options, ls::MixedDLCP<UnilateralBounds>& problem,
-                                         const UnilateralConstraintsView& view, std::size_t mass_groups,
+                                         const UnilateralConstraintsView& view, std::size_t mass_groups, std::size_t dofs,
                                          NormalBlocks& blocks, SeenVelocities& seen) {
     const std::span<const float> impulses(problem.x.data(), std::size_t(problem.x.size()));
-    const std::uint32_t period = sweep_period(options.solver_type, view, mass_groups);
+    const std::uint32_t period = sweep_period(options.solver_type, mass_groups, dofs);
     FixedPointStop stop(period);
     switch (options.solver_type) {
         case SolverType::PVSOR: {
@@ -488,7 +493,7 @@ IslandSolverOutput solve_dense(ImpulseDynamicSystem& system) {
         }
         const Eigen::Map<const Eigen::VectorXf> tol(tol_u->data(), Eigen::Index(nu));
         ls::MixedDLCP<UnilateralBounds> problem{transposed(schur_complement_t), uni_rhs, lambda, UnilateralBounds{&uni}, tol};
-        output.unilateral_iter_result = iterate_unilateral(options, problem, uni, system.mass_matrix.num_blocks(), s.blocks, s.seen);
+        output.unilateral_iter_result = iterate_unilateral(options, problem, uni, system.mass_matrix.num_blocks(), n, s.blocks, s.seen);
         half_impulse.noalias() = uni_half.transpose() * lambda;
     } else {
         half_impulse.setZero();

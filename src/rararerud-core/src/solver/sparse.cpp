@@ -226,7 +226,7 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
         // A family with rows counts as unconverged until it completes a pass.
         Pass last_e{0.0f, ne == 0}, last_u{0.0f, nu == 0};
         bool non_finite_e = false, non_finite_u = false;
-        const std::uint32_t period = sweep_period(options.solver_type, uni, system.mass_matrix.num_blocks());
+        const std::uint32_t period = sweep_period(options.solver_type, system.mass_matrix.num_blocks(), n);
         const bool alternating = period > 1;
         FixedPointStop stop_e, stop_u(period);
         // One-way PGS sweeps are judged by the velocities they move.
@@ -287,8 +287,9 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
                         std::tie(block_lower[m], block_upper[m]) = unilateral_bounds(uni, lambda, r);
                         if (!std::isfinite(block_w[m])) non_finite_u = true;
                         if (seen != nullptr) {
-                            seen->see(r, block_w[m] - (scratch.uni_effective_diagonal[r] - scratch.uni_diagonal[r]) *
-                                                          lambda[r]);
+                            seen->see(r, seen_velocity(uni, r, block_w[m],
+                                                       scratch.uni_effective_diagonal[r] - scratch.uni_diagonal[r],
+                                                       lambda[r]));
                         }
                     }
                     if (non_finite_u) break;
@@ -316,7 +317,11 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
                     break;
                 }
                 if (seen != nullptr) {
-                    seen->see(l, row_velocity + uni.position_error[l] + scratch.velocity_bias[l]);
+                    const float softness = scratch.uni_effective_diagonal[l] - scratch.uni_diagonal[l];
+                    seen->see(l, seen_velocity(uni, l,
+                                               row_velocity + uni.position_error[l] + scratch.velocity_bias[l] +
+                                                   softness * old,
+                                               softness, old));
                 }
                 settle(l, old, lin_eq_solver::clamp(old + w * (unrelaxed - old), bounds));
             }

@@ -83,10 +83,9 @@ private:
     std::array<float, kMostPeriod> changes_{};
 };
 
-/// The velocities the bodies give a family's rows (J·v with the row's bias,
-/// its softness left out) as each update of a sweep sees them, kept from
-/// sweep to sweep: the largest change between a row's two last updates is
-/// how far the sweep between them moved the bodies. Impulses that
+/// The velocities of a family's rows as each update of a sweep sees them
+/// (`seen_velocity`), kept from sweep to sweep: the largest change between a
+/// row's two last updates is how far the sweep between them moved the rows. Impulses that
 /// no motion answers (a box's eight friction rows against its three sliding
 /// motions, or friction rows pulling back slips the bodies cannot all give)
 /// drift for many sweeps while the bodies' velocities stand still.
@@ -116,6 +115,18 @@ private:
     std::uint64_t sweeps_ = 0;
     float change_ = 0.0f;
 };
+
+/// What row `i` of `uni` counts as its velocity, from `velocity`, J·v with
+/// its bias and `softness` times `impulse`: a friction or friction-loss row
+/// (bounded both ways) only the bodies' share, so that it is settled once its
+/// contact's slip or its DOF's speed is, whatever share of its impulse no
+/// motion answers; a normal or limit row all of it, as the softness shares
+/// the load between the points a body rests on.
+inline float seen_velocity(const UnilateralConstraintsView& uni, std::size_t i, float velocity, float softness,
+                           float impulse) {
+    const bool friction = uni.tangent_friction[i].is_tangent() || uni.lambda_lower_bound[i] < 0.0f;
+    return friction ? velocity - softness * impulse : velocity;
+}
 
 /// Judges one-way sweeps by the velocities they move: converged once the
 /// rows' velocities stand within `tolerance` of their fixed point, about

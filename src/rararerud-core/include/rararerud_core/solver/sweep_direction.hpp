@@ -17,27 +17,20 @@ namespace rararerud_core::solver {
 /// Sweeps after which the alternating sweeps repeat their order.
 inline constexpr std::uint32_t kAlternatingPeriod = 2;
 
-/// Whether row `i` of `uni` is a rigid row between bodies: neither friction
-/// nor softened, as a `Hard` contact's normal row is, and on more than one
-/// DOF (a joint's limit row holds one).
-inline bool rigid_row(const UnilateralConstraintsView& uni, std::size_t i) {
-    return !uni.tangent_friction[i].is_tangent() && uni.inv_eff_mass_add[i] == 0.0f &&
-           uni.inv_eff_mass_scale[i] == 1.0f && uni.jacobian.row_offsets[i + 1] - uni.jacobian.row_offsets[i] > 1;
-}
+/// The most DOFs of a single body (three to move, three to turn).
+inline constexpr std::size_t kBodyDofs = 6;
 
-/// Sweeps after which `type`'s sweeps over the contact and limit rows `uni`
-/// of an island of `mass_groups` mass groups repeat their order. PGS
-/// alternates where the sweep order walked a stack: bodies resting on each
-/// other (more than one mass group) or a rigid row between bodies. Elsewhere
-/// it sweeps one way, as the over-relaxed sweeps do: alternating cost one
-/// resting box 8.8 sweeps a step against 3.1 before.
-inline std::uint32_t sweep_period(SolverType type, const UnilateralConstraintsView& uni, std::size_t mass_groups) {
-    if (type != SolverType::PGS) return 1;
-    if (mass_groups > 1) return kAlternatingPeriod;
-    for (std::size_t i = 0; i < uni.num_rows(); ++i) {
-        if (rigid_row(uni, i)) return kAlternatingPeriod;
-    }
-    return 1;
+/// Sweeps after which `type`'s sweeps over the contact and limit rows of an
+/// island of `mass_groups` mass groups and `dofs` DOFs repeat their order.
+/// PGS alternates where the sweep order walked a stack, bodies resting on
+/// each other (more than one mass group), and on a single body, whose load
+/// on the points it rests on the sweep order shares (swept one way, a 200 kg
+/// hull of tiny inertia stopped with a light corner off the ground and
+/// rocked). An articulation of more links sweeps one way, as the
+/// over-relaxed sweeps do: alternating cost a resting humanoid's pair
+/// judgement many sweeps.
+constexpr std::uint32_t sweep_period(SolverType type, std::size_t mass_groups, std::size_t dofs) {
+    return type == SolverType::PGS && (mass_groups > 1 || dofs <= kBodyDofs) ? kAlternatingPeriod : 1;
 }
 
 /// Whether sweep `sweep` of a solve (0 for the first) runs from the last row to the first.
