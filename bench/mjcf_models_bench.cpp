@@ -2,13 +2,21 @@
 // resting on the floor after starting from its "stand" key frame, a
 // walker-like planar biped and a cheetah-like planar runner resting, 22
 // humanoids fallen into a pile, and 1, 10 and 100 boxes resting apart on the
-// floor (model:4 to 6: what a contact's rows cost); each on projected
+// floor (model:4 to 6: what a contact's rows cost), the humanoid fixture
+// with friction loss 0.5 on its hinges resting (model:7) and the demo's
+// strider quadruped with friction loss 0.2 on its twelve hinges, its motors
+// off, lying as it fell from its stance (model:8; model:9 the same without
+// friction loss); each on projected
 // Gauss-Seidel (solver:0) and on the primal Newton solver (solver:3), the
 // humanoid, walker and cheetah also with contacts disabled (contacts:0). A
 // model is settled on the solver it is measured on.
 // One world on one thread reports µs per step, the sweeps or Newton
 // iterations per step (mean of the largest island's, solve report on), the
-// contacts per step and the allocations of a warmed-up step. The batch cases
+// contacts per step, the steps whose solve ran to the cap and the
+// allocations of a warmed-up step. The landing cases drop the humanoid
+// fixture, lying as in its "test" key frame, from 1 m higher and count its
+// landing (the fall's steps 200 to 400, from 0.4 s on), restarting every
+// 400 steps. The batch cases
 // step 1,024 copies of the settled world on the shared pool (µs per world
 // step over all cores), 4,096 copies on the pool, pinned (the default) and
 // unpinned, with where a call's time goes (CPU time per world step, the
@@ -42,6 +50,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -70,8 +79,17 @@ enum ModelId : std::int64_t {
     kPile = 3,
     kOneBox = 4,
     kTenBoxes = 5,
-    kHundredBoxes = 6
+    kHundredBoxes = 6,
+    kHumanoidFrictionLoss = 7,
+    kLyingStrider = 8,
+    kLyingStriderNoFrictionLoss = 9
 };
+
+/// How far above its "test" key frame the landing humanoid starts.
+constexpr float kDropHeight = 1.0f;
+/// The landing case's steps per drop and the first one counted.
+constexpr int kDropSteps = 400;
+constexpr int kLandingFrom = 200;
 
 std::string read_fixture(const char* name) {
     std::ifstream in(std::string(MJCF_FIXTURES) + "/" + name);
@@ -212,10 +230,34 @@ std::string boxes_on_floor(int count) {
            "</worldbody></mujoco>";
 }
 
+/// The demo's strider, with friction loss 0.2 on its hinges when
+/// `friction_loss`, from a copy of its scene (the meshes beside it).
+rc::model::Model strider(bool friction_loss) {
+    namespace fs = std::filesystem;
+    const fs::path source(STRIDER_SCENE_DIR);
+    const fs::path copy = fs::temp_directory_path() / "mjcf_models_bench_strider";
+    fs::remove_all(copy);
+    fs::copy(source, copy, fs::copy_options::recursive);
+    const fs::path urdf = copy / "strider" / "strider.urdf";
+    std::ifstream in(urdf);
+    std::stringstream text;
+    text << in.rdbuf();
+    in.close();
+    const std::string dynamics = friction_loss ? "<dynamics damping=\"0.2\" friction=\"0.2\"/>" : "<dynamics damping=\"0.2\"/>";
+    std::ofstream(urdf) << replace_all(text.str(), "<dynamics damping=\"0.2\"/>", dynamics);
+    return rararerud::loader::SceneLoaderFromFile{copy / "strider.json"}.try_load();
+}
+
 rc::model::Model load(ModelId id) {
     switch (id) {
         case kHumanoid:
             return rararerud::loader::load_mjcf_str(read_fixture("humanoid.xml"));
+        case kHumanoidFrictionLoss:
+            return rararerud::loader::load_mjcf_str(replace_all(
+                read_fixture("humanoid.xml"), "<joint damping=\"1\"", "<joint frictionloss=\"0.5\" damping=\"1\""));
+        case kLyingStrider:
+        case kLyingStriderNoFrictionLoss:
+            return strider(id == kLyingStrider);
         case kWalkerModel:
             return rararerud::loader::load_mjcf_str(kWalker);
         case kCheetahModel:
@@ -236,17 +278,25 @@ void set_report(rc::model::Model& model, bool on) {
     model.components_mut().get_mut<rc::pipeline::constraints::ConstraintsReportModel>().flag = on ? 1 : 0;
 }
 
-/// A model on one solver, with or without contacts, and its settled world.
-/// The world refers to the model, so a case never moves.
+/// A model on one solver, with or without contacts, and its settled world
+/// (`dropped`: the humanoid's start above the floor instead). The world
+/// refers to the model, so a case never moves.
 struct ModelCase {
-    ModelCase(ModelId id, std::int64_t solver, bool contacts) : model(load(id)) {
+    ModelCase(ModelId id, std::int64_t solver, bool contacts, bool dropped = false) : model(load(id)) {
         auto& options = model.components_mut().get_mut<rc::model::options::Options>();
         options.solver_type = static_cast<std::uint8_t>(solver);
         options.disable_contacts = !contacts;
         settled = rararerud_hl::data::make_data(model);
-        if (id == kHumanoid) {
+        if (id == kHumanoid || id == kHumanoidFrictionLoss) {
             const auto& frames = model.components().get<rararerud_hl::model::keyframe::KeyFrames>();
-            rararerud::simulator::set_keyframe(model, settled, frames.keyframes.at(frames.names.at("stand")));
+            auto frame = frames.keyframes.at(frames.names.at(dropped ? "test" : "stand"));
+            if (dropped) frame.dof_pos.at(2) += kDropHeight;
+            rararerud::simulator::set_keyframe(model, settled, frame);
+            if (dropped) return;
+        }
+        if (id == kLyingStrider || id == kLyingStriderNoFrictionLoss) {
+            const auto& frames = model.components().get<rararerud_hl::model::keyframe::KeyFrames>();
+            rararerud::simulator::set_keyframe(model, settled, frames.keyframes.at(frames.names.at("stance")));
         }
         for (int n = 0; n < kSettleSteps; ++n) rararerud::simulator::step(model, settled);
     }
@@ -255,12 +305,40 @@ struct ModelCase {
     rc::data::InstanceState settled;
 };
 
-ModelCase& model_case(benchmark::State& state) {
-    static std::map<std::tuple<std::int64_t, std::int64_t, std::int64_t>, std::unique_ptr<ModelCase>> cases;
-    const auto key = std::make_tuple(state.range(0), state.range(1), state.range(2));
+ModelCase& model_case(benchmark::State& state, bool dropped = false) {
+    static std::map<std::tuple<std::int64_t, std::int64_t, std::int64_t, bool>, std::unique_ptr<ModelCase>> cases;
+    const auto key = std::make_tuple(state.range(0), state.range(1), state.range(2), dropped);
     std::unique_ptr<ModelCase>& slot = cases[key];
-    if (!slot) slot = std::make_unique<ModelCase>(static_cast<ModelId>(std::get<0>(key)), state.range(1), state.range(2) != 0);
+    if (!slot) {
+        slot = std::make_unique<ModelCase>(static_cast<ModelId>(std::get<0>(key)), state.range(1), state.range(2) != 0,
+                                           dropped);
+    }
     return *slot;
+}
+
+/// Counts `count` steps of `world` with the solve report on (after `skip`
+/// uncounted ones): the sweeps or iterations, the contacts and the steps at
+/// the cap, each per step.
+void count_steps(benchmark::State& state, ModelCase& c, rc::data::InstanceState& world, rc::data::PipelineData& scratch,
+                 int skip, int count) {
+    set_report(c.model, true);
+    const std::uint64_t cap = c.model.components().get<rc::model::options::Options>().max_iterations;
+    double iterations = 0.0, contacts = 0.0, at_cap = 0.0;
+    for (int n = 0; n < skip + count; ++n) {
+        rararerud::simulator::step_with(c.model, world, scratch);
+        if (n < skip) continue;
+        const std::uint64_t sweeps =
+            world.components.get<rc::algorithm::impulse_method::SolveConstraintsReport>().max_unilateral_iter;
+        iterations += static_cast<double>(sweeps);
+        at_cap += sweeps == cap ? 1.0 : 0.0;
+        if (const auto* data = world.components.find<rararerud_collision::low::data::ContactData>()) {
+            contacts += static_cast<double>(data->set.contacts.size());
+        }
+    }
+    set_report(c.model, false);
+    state.counters["iterations"] = iterations / count;
+    state.counters["contacts"] = contacts / count;
+    state.counters["cap_steps"] = at_cap;
 }
 
 void BM_OneWorld(benchmark::State& state) {
@@ -268,19 +346,7 @@ void BM_OneWorld(benchmark::State& state) {
     rc::data::InstanceState world = c.settled;
     auto scratch = rc::data::PipelineData::take(vorrik_utils::mem::mem_pool(), c.model);
     const auto step = [&] { rararerud::simulator::step_with(c.model, world, *scratch); };
-    set_report(c.model, true);
-    double iterations = 0.0, contacts = 0.0;
-    for (int n = 0; n < kCountSteps; ++n) {
-        step();
-        iterations += static_cast<double>(
-            world.components.get<rc::algorithm::impulse_method::SolveConstraintsReport>().max_unilateral_iter);
-        if (const auto* data = world.components.find<rararerud_collision::low::data::ContactData>()) {
-            contacts += static_cast<double>(data->set.contacts.size());
-        }
-    }
-    set_report(c.model, false);
-    state.counters["iterations"] = iterations / kCountSteps;
-    state.counters["contacts"] = contacts / kCountSteps;
+    count_steps(state, c, world, *scratch, 0, kCountSteps);
     bench::report_allocations(state, step);
     std::int64_t since_settled = 0;
     for (auto _ : state) {
@@ -291,6 +357,25 @@ void BM_OneWorld(benchmark::State& state) {
             since_settled = 0;
             state.ResumeTiming();
         }
+    }
+}
+
+/// The humanoid fixture dropped from 1 m above its lying pose: the counts
+/// are of its landing, the time of whole drops.
+void BM_Landing(benchmark::State& state) {
+    ModelCase& c = model_case(state, true);
+    rc::data::InstanceState world = c.settled;
+    auto scratch = rc::data::PipelineData::take(vorrik_utils::mem::mem_pool(), c.model);
+    count_steps(state, c, world, *scratch, kLandingFrom, kDropSteps - kLandingFrom);
+    world = c.settled;
+    int since = 0;
+    for (auto _ : state) {
+        if (since == kDropSteps) {
+            world = c.settled;
+            since = 0;
+        }
+        rararerud::simulator::step_with(c.model, world, *scratch);
+        ++since;
     }
 }
 
@@ -433,6 +518,9 @@ void single_models(benchmark::internal::Benchmark* b) {
     for (const std::int64_t boxes : {kOneBox, kTenBoxes, kHundredBoxes}) {
         for (const std::int64_t solver : {kPgs, kNewton}) b->Args({boxes, solver, 1});
     }
+    for (const std::int64_t model : {kHumanoidFrictionLoss, kLyingStrider, kLyingStriderNoFrictionLoss}) {
+        for (const std::int64_t solver : {kPgs, kNewton}) b->Args({model, solver, 1});
+    }
 }
 
 void batch_models(benchmark::internal::Benchmark* b) {
@@ -446,6 +534,14 @@ void batch_models(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 BENCHMARK(BM_OneWorld)->Apply(single_models)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Landing)
+    ->ArgNames({"model", "solver", "contacts"})
+    ->Args({kHumanoid, kPgs, 1})
+    ->Args({kHumanoid, kNewton, 1})
+    ->Args({kHumanoidFrictionLoss, kPgs, 1})
+    ->Args({kHumanoidFrictionLoss, kNewton, 1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Batch)->Apply(batch_models)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BigBatch)
     ->ArgNames({"model", "solver", "contacts"})

@@ -26,8 +26,8 @@ using tarquen_math::spatial::spatial_vec::MotionVector;
 
 namespace crba = algorithm::inertia_matrix_method::composite_rigidbody_algrithm;
 
-/// Below this turn of any DOF in one step the velocity-product terms are
-/// taken at the step's start.
+/// Below this turn of every hinge and ball in one step the velocity-product
+/// terms are taken at the step's start.
 constexpr float kNegligibleTurn = 1e-4f;
 
 struct HalfStepScratch {
@@ -50,10 +50,10 @@ bool floats(const LowPhyScene& scene, const model::articulation::Articulation& a
     return vorrik_utils::check::at(scene.joints.joints, root.joint).kind == model::joint::kTranslation;
 }
 
-/// Marks in `candidates` the articulations that float and turn by
-/// `kNegligibleTurn` or more in this step, in `drifting` those of them whose
-/// hinges or balls turn by `kFreeFlowTurn` or more; whether there is a
-/// candidate.
+/// Marks in `candidates` the articulations that float and some hinge or
+/// ball of which turns by `kNegligibleTurn` or more in this step, in
+/// `drifting` those of them that turn by `kFreeFlowTurn` or more; whether
+/// there is a candidate.
 bool mark_turning_floating(const LowPhyScene& scene, std::span<const float> vel, float dt,
                            std::vector<std::uint8_t>& candidates, std::vector<std::uint8_t>& drifting) {
     const auto& articulations = scene.articulations.articulations;
@@ -63,12 +63,11 @@ bool mark_turning_floating(const LowPhyScene& scene, std::span<const float> vel,
     for (std::size_t a = 0; a < articulations.size(); ++a) {
         const auto& art = articulations[a];
         if (art.num_dof == 0 || !floats(scene, art)) continue;
-        float fastest = 0.0f;
-        for (std::uint64_t d = art.dof_start; d < art.dof_start + art.num_dof; ++d) {
-            fastest = std::max(fastest, std::fabs(vorrik_utils::check::at(vel, d)));
-        }
-        candidates[a] = fastest * dt >= kNegligibleTurn ? 1 : 0;
-        drifting[a] = candidates[a] != 0 && fastest_turn_rate(scene, art, vel) * dt >= kFreeFlowTurn ? 1 : 0;
+        // The velocity-product terms vanish while nothing turns, however fast
+        // the body moves: a body that only falls takes the plain step.
+        const float turn = fastest_turn_rate(scene, art, vel) * dt;
+        candidates[a] = turn >= kNegligibleTurn ? 1 : 0;
+        drifting[a] = turn >= kFreeFlowTurn ? 1 : 0;
         any = any || candidates[a] != 0;
     }
     return any;

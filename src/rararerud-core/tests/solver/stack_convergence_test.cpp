@@ -118,3 +118,44 @@ TEST(FixedPointStop, IsNearOnlyWhenTheChangesShrinkFastEnoughForTheDistanceLeft)
         EXPECT_EQ(near, c.near) << c.changes.size() << " sweeps, last " << c.changes.back();
     }
 }
+
+// One-way sweeps judged by the velocities they move: a row's velocity as one
+// sweep after another sees it.
+TEST(VelocityStop, SettlesOnlyWhenTheVelocitiesShrinkFastEnoughForTheDistanceLeft) {
+    struct Case {
+        std::vector<float> velocities;
+        bool settled;
+    };
+    const Case cases[] = {
+        {{0.5f}, false},                     // one sweep tells no change
+        {{0.5f, 0.5f}, true},                // nothing moved
+        {{0.5f, 0.51f}, false},              // moved by more than the tolerance
+        {{0.5f, 0.5004f, 0.5006f}, true},    // halving: 2e-4 left
+        {{0.5f, 0.5009f, 0.50179f}, false},  // 0.99 a sweep: 0.09 left
+        {{0.5f, 0.5002f, 0.5006f}, false},   // growing
+    };
+    for (const Case& c : cases) {
+        sv::SeenVelocities seen;
+        seen.begin(1);
+        sv::VelocityStop stop;
+        bool settled = false;
+        for (const float v : c.velocities) {
+            seen.start_sweep();
+            seen.see(0, v);
+            settled = stop.settled(seen, 1e-3f);
+        }
+        EXPECT_EQ(settled, c.settled) << c.velocities.size() << " sweeps, last " << c.velocities.back();
+    }
+}
+
+// A row bounded both ways (friction, friction loss) counts the bodies' share
+// of its velocity only; a pressing row all of it, softness included.
+TEST(VelocityStop, SeesAFrictionRowsVelocityWithoutItsSoftness) {
+    const std::vector<sv::UnilateralRowKind> kinds(2);
+    const std::vector<float> lower{0.0f, -3.0f};
+    sv::UnilateralConstraintsView view;
+    view.tangent_friction = kinds;
+    view.lambda_lower_bound = lower;
+    EXPECT_EQ(sv::seen_velocity(view, 0, 1.0f, 0.25f, 2.0f), 1.0f);
+    EXPECT_EQ(sv::seen_velocity(view, 1, 1.0f, 0.25f, 2.0f), 0.5f);
+}

@@ -81,6 +81,48 @@ TEST(FreeChainEnergy, AFloatingChainLeftAloneGainsNoKineticEnergy) {
     }
 }
 
+// The velocity-product terms answer to turning alone: a chain that falls and
+// flies fast without turning takes the plain step, and one that turns takes
+// the same half step whatever its linear speed.
+TEST(FreeChainEnergy, OnlyATurningFloatingChainTakesTheHalfStep) {
+    struct Start {
+        const char* name;
+        Eigen::Vector3f linear;
+        float turning;
+        bool corrected;
+    };
+    const Start kStarts[] = {{"falling", {0.0f, 0.0f, -3.0f}, 0.0f, false},
+                             {"flying sideways", {40.0f, -25.0f, 10.0f}, 0.0f, false},
+                             {"turning at rest", Eigen::Vector3f::Zero(), 3.0f, true},
+                             {"turning and flying", {40.0f, -25.0f, 10.0f}, 3.0f, true}};
+    std::vector<float> at_rest_correction;
+    for (const Start& start : kStarts) {
+        SCOPED_TRACE(start.name);
+        rc::model::Model model = floating_chain(0.01f);
+        model.components_mut().get_mut<rc::model::options::Options>().disable_gravity = false;
+        World world(std::move(model));
+        std::vector<float>& vel = world.dofs().vel;
+        for (std::size_t d = 0; d < 3; ++d) vel[d] = start.linear[Eigen::Index(d)];
+        for (std::size_t d = 3; d < vel.size(); ++d) vel[d] = d % 2 == 0 ? start.turning : -0.7f * start.turning;
+        world.step();
+        const std::vector<float>& correction =
+            world.state.components.get<rc::pipeline::inertia_force::InertiaMatrixBiasForce>().half_step_correction;
+        EXPECT_EQ(!correction.empty(), start.corrected);
+        if (!start.corrected) continue;
+        if (at_rest_correction.empty()) {
+            at_rest_correction = correction;
+            continue;
+        }
+        ASSERT_EQ(correction.size(), at_rest_correction.size());
+        float largest = 0.0f;
+        for (const float c : at_rest_correction) largest = std::max(largest, std::abs(c));
+        ASSERT_GT(largest, 0.0f);
+        for (std::size_t d = 0; d < correction.size(); ++d) {
+            EXPECT_NEAR(correction[d], at_rest_correction[d], 1e-4f * largest) << "DOF " << d;
+        }
+    }
+}
+
 // The half step is taken from the step's own pose and velocities: a world
 // given a turning chain's saved positions and velocities repeats its steps
 // bit for bit (a predictor from the last step's acceleration did not).
