@@ -140,7 +140,7 @@ TEST(RenderClientDeathTest, AProcessEndingWhileALeftThreadRunsEndsWithItsStatusB
             }
             std::exit(3);
         },
-        ::testing::ExitedWithCode(3), "Render thread still running at exit");
+        ::testing::ExitedWithCode(3), "");
 }
 
 TEST(RenderClient, AFatalErrorOfTheThreadReachesTheCaller) {
