@@ -119,14 +119,20 @@ def test_a_capture_pending_when_the_window_closes_ends_with_the_close(filming_ap
     window = window_of(app, x11)
     app.get_camera(0).capture()
     app.sync(data, wait=True)
+    # The renderer thread outlives its frames, as a large scene's release does: no capture is answered then.
+    latch = render._hold_release(app)
+    app.sync(data)
     x11.request_close(window)
     # Every frame captured and waited for, as a recording loop does, until the close ends it.
-    with pytest.raises(render.RenderClosedError, match="^Render app is closed$"):
-        deadline = time.monotonic() + CLOSE_GUARD
-        while time.monotonic() < deadline:
-            app.get_camera(0).capture()
-            app.sync(data, wait=True)
-    assert app.is_closed
+    try:
+        with pytest.raises(render.RenderClosedError, match="^Render app is closed$"):
+            deadline = time.monotonic() + CLOSE_GUARD
+            while time.monotonic() < deadline:
+                app.get_camera(0).capture()
+                app.sync(data, wait=True)
+        assert app.is_closed
+    finally:
+        latch.open()
 
 
 def test_the_window_leaves_the_screen_before_the_scene_is_released(filming_app, x11):

@@ -132,29 +132,35 @@ class X11Client:
 
     def find_window(self, title):
         """The top-level window titled `title`, or None."""
+        found = None
+        for window in self._top_levels():
+            name = ctypes.c_char_p()
+            if _x11.XFetchName(self.display, window, ctypes.byref(name)) and name.value is not None:
+                if name.value.decode() == title:
+                    found = window
+                _x11.XFree(name)
+        return found
+
+    def viewable(self, window):
+        """Whether the top-level `window` is on the screen: mapped, with its parents mapped. A destroyed window is
+        not (asked first: the attributes of a gone window would end the process with an X error)."""
+        if window not in self._top_levels():
+            return False
+        attributes = _WindowAttributes()
+        if not _x11.XGetWindowAttributes(self.display, window, ctypes.byref(attributes)):
+            return False
+        return attributes.map_state == _IS_VIEWABLE
+
+    def _top_levels(self):
         root, parent = ctypes.c_ulong(), ctypes.c_ulong()
         children = ctypes.POINTER(ctypes.c_ulong)()
         count = ctypes.c_uint()
         _x11.XQueryTree(self.display, self.root, ctypes.byref(root), ctypes.byref(parent), ctypes.byref(children),
                         ctypes.byref(count))
-        found = None
-        for i in range(count.value):
-            name = ctypes.c_char_p()
-            if _x11.XFetchName(self.display, children[i], ctypes.byref(name)) and name.value is not None:
-                if name.value.decode() == title:
-                    found = children[i]
-                _x11.XFree(name)
+        windows = [children[i] for i in range(count.value)]
         if children:
             _x11.XFree(children)
-        return found
-
-    def viewable(self, window):
-        """Whether `window` is on the screen: mapped, with its parents mapped. A destroyed window is not."""
-        attributes = _WindowAttributes()
-        _x11.XSync(self.display, 0)
-        if not _x11.XGetWindowAttributes(self.display, window, ctypes.byref(attributes)):
-            return False
-        return attributes.map_state == _IS_VIEWABLE
+        return windows
 
     def request_close(self, window):
         event = _Event()
