@@ -5,6 +5,8 @@ a window sits at the root's (0, 0)."""
 
 import ctypes
 import ctypes.util
+import os
+import subprocess
 
 import numpy as np
 
@@ -36,22 +38,6 @@ _xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_
 _xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
 
 _CLIENT_MESSAGE = 33
-_IS_VIEWABLE = 2
-
-
-class _WindowAttributes(ctypes.Structure):
-    _fields_ = [
-        ("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
-        ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p), ("root", ctypes.c_ulong),
-        ("class_", ctypes.c_int), ("bit_gravity", ctypes.c_int), ("win_gravity", ctypes.c_int),
-        ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong), ("backing_pixel", ctypes.c_ulong),
-        ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong), ("map_installed", ctypes.c_int),
-        ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long), ("your_event_mask", ctypes.c_long),
-        ("do_not_propagate_mask", ctypes.c_long), ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p),
-    ]
-
-
-_x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(_WindowAttributes)]
 _Z_PIXMAP = 2
 _ALL_PLANES = 0xFFFFFFFFFFFFFFFF
 
@@ -97,6 +83,7 @@ class _Image(ctypes.Structure):
 
 class X11Client:
     def __init__(self, display_name):
+        self.display_name = display_name
         self.display = _x11.XOpenDisplay(display_name.encode())
         if not self.display:
             raise RuntimeError(f"cannot connect to X display {display_name}")
@@ -142,14 +129,12 @@ class X11Client:
         return found
 
     def viewable(self, window):
-        """Whether the top-level `window` is on the screen: mapped, with its parents mapped. A destroyed window is
-        not (asked first: the attributes of a gone window would end the process with an X error)."""
-        if window not in self._top_levels():
-            return False
-        attributes = _WindowAttributes()
-        if not _x11.XGetWindowAttributes(self.display, window, ctypes.byref(attributes)):
-            return False
-        return attributes.map_state == _IS_VIEWABLE
+        """Whether `window` is on the screen (mapped, with its parents mapped); a destroyed one is not. Asked by
+        `xwininfo` in a process of its own: reading a window that goes meanwhile is an X error, which would end
+        this process."""
+        result = subprocess.run(["xwininfo", "-id", str(window)], capture_output=True, text=True, timeout=60,
+                                env=dict(os.environ, DISPLAY=self.display_name))
+        return result.returncode == 0 and "Map State: IsViewable" in result.stdout
 
     def _top_levels(self):
         root, parent = ctypes.c_ulong(), ctypes.c_ulong()
