@@ -137,10 +137,99 @@ def test_controls_are_stored_as_given():
     assert mot.get_ctrl(data).tolist() == [0.5] * 4
     mot.set_ctrl(data, np.array([1, 2, 3, 4], np.float32))
     assert mot.get_ctrl(data).tolist() == [1, 2, 3, 4]
-    mot.set_ctrl(data, np.array([1e9, np.nan, 0, 0], np.float32))
-    assert mot.get_ctrl(data)[0] == 1e9 and math.isnan(mot.get_ctrl(data)[1])
+    mot.set_ctrl(data, np.array([1e9, -1e9, 0, 0], np.float32))
+    assert mot.get_ctrl(data).tolist()[:2] == [1e9, -1e9]
     assert data.actuator_ctrls[:, 1].tolist()[2:] == [0, 0]
     assert mot.get_ctrl(data[0]).shape == ()
+
+
+# Two motors on a two-link arm: the shoulder's without a control range, the elbow's (unnamed) clamped to [-1, 1].
+TWO_MOTORS = """
+<mujoco>
+  <option gravity="0 0 0"/>
+  <worldbody>
+    <body name="arm">
+      <joint name="shoulder" type="hinge" axis="0 0 1"/>
+      <geom type="capsule" fromto="0 0 0 0.3 0 0" size="0.03"/>
+      <body pos="0.3 0 0">
+        <joint name="elbow" type="hinge" axis="0 0 1"/>
+        <geom type="capsule" fromto="0 0 0 0.3 0 0" size="0.03"/>
+      </body>
+    </body>
+  </worldbody>
+  <actuator>
+    <motor name="shoulder_motor" joint="shoulder"/>
+    <motor joint="elbow" ctrllimited="true" ctrlrange="-1 1"/>
+  </actuator>
+</mujoco>
+"""
+
+
+def set_control(model, selected, column, rows, how):
+    """Writes the controls of actuator `column` (one per selected world) with one of the three setters, the other
+    actuator's controls left at zero."""
+    if how == "actuator":
+        model.actuators[column].set_ctrl(selected, rows)
+        return
+    full = np.zeros((len(rows), 2), np.float32)
+    full[:, column] = rows
+    if how == "body":
+        model.get_body("arm").set_actuator_ctrls(selected, full)
+    else:
+        selected.actuator_ctrls = full
+
+
+SETTERS = ["actuator", "body", "data"]
+
+
+@pytest.mark.parametrize("how", SETTERS)
+@pytest.mark.parametrize("column, value, text", [
+    (0, np.nan, "ctrl of actuator 'shoulder_motor' in world 4 must be a number, got NaN"),
+    (0, np.inf, "ctrl of actuator 'shoulder_motor' in world 4 must be finite without a ctrlrange, got inf"),
+    (0, -np.inf, "ctrl of actuator 'shoulder_motor' in world 4 must be finite without a ctrlrange, got -inf"),
+    (1, np.nan, "ctrl of actuator 1 in world 4 must be a number, got NaN"),
+], ids=["nan", "inf", "minus-inf", "nan-limited"])
+def test_a_control_no_step_can_use_is_refused_naming_the_actuator_and_the_world(how, column, value, text):
+    model = load(TWO_MOTORS)
+    data = rararerud.SceneData(model, (6,))
+    data.actuator_ctrls = np.full((6, 2), 0.25, np.float32)
+    # Row 1 of the selection is world 4.
+    selected = data[rararerud.DisjointIndices([2, 4, 5])]
+    with pytest.raises(ValueError) as refused:
+        set_control(model, selected, column, np.array([0.5, value, 0.5], np.float32), how)
+    assert str(refused.value) == text
+    assert (data.actuator_ctrls == 0.25).all()
+    model.step(data)
+    assert np.isfinite(data.dof_vel).all()
+
+
+@pytest.mark.parametrize("how", SETTERS)
+def test_an_infinite_control_on_a_limited_actuator_is_kept_and_steps_as_its_bound(how):
+    model = load(TWO_MOTORS)
+    data = rararerud.SceneData(model, (3,))
+    bound = rararerud.SceneData(model, (3,))
+    set_control(model, data, 1, np.array([np.inf, -np.inf, 0.5], np.float32), how)
+    assert model.actuators[1].get_ctrl(data).tolist() == [np.inf, -np.inf, 0.5]
+    set_control(model, bound, 1, np.array([1.0, -1.0, 0.5], np.float32), how)
+    for _ in range(5):
+        model.step(data)
+        model.step(bound)
+    np.testing.assert_array_equal(data.dof_vel, bound.dof_vel)
+    assert (np.abs(data.dof_vel).sum(axis=1) > 0).all()
+
+
+def test_the_dof_velocity_setters_name_the_world_of_a_selection():
+    model = load(TWO_MOTORS)
+    data = rararerud.SceneData(model, (20,))
+    arm, shoulder = model.get_body("arm"), model.get_joint("shoulder")
+    for call, world in [
+        (lambda: shoulder.set_dof_vel(data[17], [np.nan]), 17),
+        (lambda: arm.set_dof_vel(data[rararerud.DisjointIndices([3, 11])], [[0, 0], [np.inf, 0]]), 11),
+        (lambda: data[rararerud.DisjointIndices([9])].set_dof_vel(np.array([[0, -np.inf]], np.float32)), 9),
+    ]:
+        with pytest.raises(ValueError, match=f"^dof_vel of world {world} is not finite$"):
+            call()
+    assert (data.dof_vel == 0).all()
 
 
 @pytest.mark.parametrize("bad", [np.nan, -1e-45, np.inf, -np.inf, -1.0])

@@ -1,5 +1,7 @@
 """Cameras from Python: their poses per world, the camera manager's indexing, and the settings they change."""
 
+import math
+
 import numpy as np
 import pytest
 
@@ -54,6 +56,22 @@ def test_the_camera_manager_refuses_other_keys(model, index, error, text):
     with pytest.raises(error) as caught:
         model.cameras[index]
     assert str(caught.value) == text
+
+
+@pytest.mark.parametrize("near, far", [
+    (0.1, math.inf),
+    (0.1, 1e39),  # rounds to an infinite float
+    (math.nan, 10.0),
+    (0.1, math.nan),
+    (math.inf, math.inf),
+    (-math.inf, 10.0),
+])
+def test_clipping_planes_that_are_not_finite_are_refused_and_leave_the_planes(model, near, far):
+    tip = model.cameras["tip"]
+    tip.set_near_far(0.5, 50)
+    with pytest.raises(ValueError, match="^Invalid near and far plane values"):
+        tip.set_near_far(near, far)
+    assert (tip.near_plane, tip.far_plane) == (0.5, 50.0)
 
 
 def test_camera_settings_are_read_and_checked(model):

@@ -145,7 +145,7 @@ def test_one_non_finite_world_among_64_refuses_the_call_before_any_world_changes
     rows = np.ones((64, 3), np.float32)
     bad = rows.copy()
     bad[37, 1] = np.nan
-    with pytest.raises(ValueError, match=f"{argument} of world row 37 is not finite"):
+    with pytest.raises(ValueError, match=f"{argument} of world 37 is not finite"):
         if argument == "torque":
             box.add_external_torque(data, bad)
         else:

@@ -100,7 +100,7 @@ def dof_indices(model, owner, name, velocities, with_base):
 
 
 # Every DOF setter refuses a value that is not finite with the same text: positions by their index among the
-# world's DOF positions, velocities by their world row. The rows hold valid quaternions but one poisoned value.
+# world's DOF positions, velocities by their world. The rows hold valid quaternions but one poisoned value.
 @pytest.mark.parametrize("owner, name, velocities, with_base, world, column, value", [
     ("joint", "rev", False, True, 1, 0, NAN),
     ("joint", "rev2", False, True, 2, 0, -INF),
@@ -120,7 +120,7 @@ def test_every_dof_setter_refuses_a_value_that_is_not_finite_with_one_text(owner
     indices = dof_indices(model, owner, name, velocities, with_base)
     rows = (data.dof_vel if velocities else data.dof_pos)[:, indices].copy()
     rows[world, column] = value
-    text = (f"dof_vel of world row {world} is not finite" if velocities else
+    text = (f"dof_vel of world {world} is not finite" if velocities else
             f"dof pos at index {indices[column]} must be finite, got {'NaN' if math.isnan(value) else value}")
     setter = "set_dof_vel" if velocities else "set_dof_pos"
     if owner == "data":

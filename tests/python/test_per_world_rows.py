@@ -236,7 +236,7 @@ def test_set_dof_vel_refuses_a_non_finite_velocity_at_entry(bad):
     data = prepared()
     vel = np.zeros((WORLDS, 10), np.float32)
     vel[2, 7] = bad
-    with pytest.raises(ValueError, match="^dof_vel of world row 2 is not finite$"):
+    with pytest.raises(ValueError, match="^dof_vel of world 2 is not finite$"):
         data.set_dof_vel(vel)
     assert (data.dof_vel == 0).all()
     MODEL.step(data)

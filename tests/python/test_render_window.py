@@ -95,6 +95,65 @@ def test_closing_the_window_ends_the_app(window_app, x11):
         window_app.sync(None)
 
 
+# A camera above the free box, drawn into a small image: what the captures below take.
+FILMED = """
+<mujoco><worldbody><camera name="top" pos="0 0 3"/>
+  <body><freejoint/><geom type="box" size="0.5 0.5 0.05"/></body>
+</worldbody></mujoco>"""
+CLOSE_GUARD = 60.0  # a hang guard, never a timing assertion
+
+
+@pytest.fixture
+def filming_app(x_display, tmp_path, monkeypatch):
+    monkeypatch.setenv("XDG_DATA_HOME", str(tmp_path))
+    model = rararerud.load_mjcf_str(FILMED)
+    model.cameras[0].set_render_target("image", 16, 16)
+    app = render.RenderApp()
+    app.launch(model)
+    yield app, rararerud.SceneData(model)
+    app.close()
+
+
+def test_a_capture_pending_when_the_window_closes_ends_with_the_close(filming_app, x11):
+    app, data = filming_app
+    window = window_of(app, x11)
+    app.get_camera(0).capture()
+    app.sync(data, wait=True)
+    # The renderer thread outlives its frames, as a large scene's release does: no capture is answered then.
+    latch = render._hold_release(app)
+    app.sync(data)
+    x11.request_close(window)
+    # Every frame captured and waited for, as a recording loop does, until the close ends it.
+    try:
+        with pytest.raises(render.RenderClosedError, match="^Render app is closed$"):
+            deadline = time.monotonic() + CLOSE_GUARD
+            while time.monotonic() < deadline:
+                app.get_camera(0).capture()
+                app.sync(data, wait=True)
+        assert app.is_closed
+    finally:
+        latch.open()
+
+
+def test_the_window_leaves_the_screen_before_the_scene_is_released(filming_app, x11):
+    app, data = filming_app
+    window = window_of(app, x11)
+    assert x11.viewable(window)
+    # The release waits until the latch opens, as a large scene's release takes seconds.
+    latch = render._hold_release(app)
+    app.sync(data)
+    x11.request_close(window)
+    # Well inside the minute the held release waits at most.
+    deadline = time.monotonic() + 40.0
+    while x11.viewable(window) and time.monotonic() < deadline:
+        time.sleep(PAUSE)
+    gone = not x11.viewable(window)
+    latch.open()
+    assert gone, "the window stayed on the screen while the scene was released"
+    app.close()
+    assert app.is_closed
+
+
 def test_a_left_click_reports_the_ray_from_the_camera_through_the_cursor(window_app, x11):
     window_of(window_app, x11)
     window_app.system_camera.set_pose([0.5, -0.25, 3.0], [0, 0, 0, 1])

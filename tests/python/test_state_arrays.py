@@ -72,7 +72,7 @@ def test_float64_inputs_round_to_nearest_float32_and_an_overflow_is_refused():
     top = np.finfo(np.float32).max
     assert list(data.dof_vel) == [top, -top, np.float32(0.1), 1.0, np.float32(1 + 2**-22), -0.0]
     # 1e39 rounds to infinity, which no velocity may hold.
-    with pytest.raises(ValueError, match="^dof_vel of world row 0 is not finite$"):
+    with pytest.raises(ValueError, match="^dof_vel of world 0 is not finite$"):
         data.set_dof_vel(np.array([0, 0, 0, 0, 1e39, 0], np.float64))
     assert data.dof_vel[0] == top
 

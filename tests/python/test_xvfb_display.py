@@ -25,3 +25,25 @@ def test_a_missing_server_names_the_package(monkeypatch):
     monkeypatch.setenv("PATH", "/nonexistent")
     with pytest.raises(RuntimeError, match=MISSING):
         XvfbDisplay.start()
+
+
+def fake_server(tmp_path, monkeypatch, body):
+    program = tmp_path / "Xvfb"
+    program.write_text("#!/bin/sh\n" + body)
+    program.chmod(0o755)
+    monkeypatch.setenv("PATH", str(tmp_path))
+
+
+@pytest.mark.parametrize("body, said", [
+    ('echo "cannot open /dev/shm" >&2\nexit 3\n', r"\(exit status 3\): cannot open /dev/shm$"),
+    ("exit 0\n", r"\(exit status 0\)$"),
+    ("kill -SEGV $$\n", r"\(signal 11\)$"),
+    # Writes part of a number, then dies: the part is no display.
+    ('printf 7 > /dev/fd/$2\necho "bad screen" >&2\nexit 1\n', r"\(exit status 1\): bad screen$"),
+])
+def test_a_server_that_dies_before_its_display_is_reported_with_its_status_and_words(tmp_path, monkeypatch, body,
+                                                                                    said):
+    fake_server(tmp_path, monkeypatch, body)
+    with pytest.raises(RuntimeError, match=r"^Xvfb ended before it reported its display " + said):
+        XvfbDisplay.start()
+

@@ -5,6 +5,8 @@ a window sits at the root's (0, 0)."""
 
 import ctypes
 import ctypes.util
+import os
+import subprocess
 
 import numpy as np
 
@@ -81,6 +83,7 @@ class _Image(ctypes.Structure):
 
 class X11Client:
     def __init__(self, display_name):
+        self.display_name = display_name
         self.display = _x11.XOpenDisplay(display_name.encode())
         if not self.display:
             raise RuntimeError(f"cannot connect to X display {display_name}")
@@ -116,21 +119,33 @@ class X11Client:
 
     def find_window(self, title):
         """The top-level window titled `title`, or None."""
+        found = None
+        for window in self._top_levels():
+            name = ctypes.c_char_p()
+            if _x11.XFetchName(self.display, window, ctypes.byref(name)) and name.value is not None:
+                if name.value.decode() == title:
+                    found = window
+                _x11.XFree(name)
+        return found
+
+    def viewable(self, window):
+        """Whether `window` is on the screen (mapped, with its parents mapped); a destroyed one is not. Asked by
+        `xwininfo` in a process of its own: reading a window that goes meanwhile is an X error, which would end
+        this process."""
+        result = subprocess.run(["xwininfo", "-id", str(window)], capture_output=True, text=True, timeout=60,
+                                env=dict(os.environ, DISPLAY=self.display_name))
+        return result.returncode == 0 and "Map State: IsViewable" in result.stdout
+
+    def _top_levels(self):
         root, parent = ctypes.c_ulong(), ctypes.c_ulong()
         children = ctypes.POINTER(ctypes.c_ulong)()
         count = ctypes.c_uint()
         _x11.XQueryTree(self.display, self.root, ctypes.byref(root), ctypes.byref(parent), ctypes.byref(children),
                         ctypes.byref(count))
-        found = None
-        for i in range(count.value):
-            name = ctypes.c_char_p()
-            if _x11.XFetchName(self.display, children[i], ctypes.byref(name)) and name.value is not None:
-                if name.value.decode() == title:
-                    found = children[i]
-                _x11.XFree(name)
+        windows = [children[i] for i in range(count.value)]
         if children:
             _x11.XFree(children)
-        return found
+        return windows
 
     def request_close(self, window):
         event = _Event()

@@ -127,6 +127,13 @@ TEST(Splats, ValidationRulesInOrder) {
         {"<gsplat asset='c' group='256'/>", "gsplat@group: invalid type: string \"256\", expected u8 LOC"},
         {"<gsplat asset='c' group='-1'/>", "gsplat@group: invalid type: string \"-1\", expected u8 LOC"},
         {"<gsplat asset='c' pos=''/>", "gsplat@pos: invalid length 0, expected an array of length 3 LOC"},
+        {"<gsplat asset='c' pos='nan 0 1'/>", "gsplat pos must contain finite values LOC"},
+        {"<gsplat asset='c' pos='0 0 1' quat='1 0 0 inf'/>", "gsplat quat must contain finite values LOC"},
+        {"<gsplat asset='c' euler='0 -inf 0'/>", "gsplat euler must contain finite values LOC"},
+        {"<gsplat asset='c' axisangle='0 0 1 nan'/>", "gsplat axisangle must contain finite values LOC"},
+        {"<gsplat asset='c' xyaxes='1 0 0 0 1 nan'/>", "gsplat xyaxes must contain finite values LOC"},
+        {"<gsplat asset='c' zaxis='inf 0 1'/>", "gsplat zaxis must contain finite values LOC"},
+        {"<gsplat asset='c' pos='nan 0 1' opacity='2'/>", "gsplat pos must contain finite values LOC"},
         {"<gsplat asset='c' class='x' quat='1 0 0 0' euler='0 0 0'/>", passes},
     });
 }

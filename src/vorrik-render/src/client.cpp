@@ -133,6 +133,11 @@ RenderApp::~RenderApp() {
 void RenderApp::close() { runner_->stop(request_tx_); }
 
 void RenderApp::send_request(msg::ClientRequest request) {
+    // A closing renderer reads no more requests: refused now, not after the channel wait.
+    if (runner_->is_closing()) {
+        if (runner_->is_finished()) throw runner_->handle_request_disconnect();
+        throw RenderError::render_closed();
+    }
     const std::optional<ch::TrySendError> failed = request_tx_.send_timeout(std::move(request), waits_.channel);
     if (!failed) return;
     if (failed->kind() == ch::TrySendError::Kind::Full) throw RenderError::unknown(kTimedOutText);
@@ -178,7 +183,13 @@ void RenderApp::sync_inner(SyncData data, bool wait, const std::function<void()>
     systems_.flush(states_, frame->commands);
     send_request(std::move(frame));
     try_recv();
-    if (std::optional<std::string> failed = states_.expect_mut<capture::Captures>().sync(wait, waits_.channel, check)) {
+    // A capture pending when the renderer closes is never answered: the wait ends with the close.
+    const auto watch = [&] {
+        if (check) check();
+        if (runner_->is_closing()) throw RenderError::render_closed();
+    };
+    if (std::optional<std::string> failed = states_.expect_mut<capture::Captures>().sync(wait, waits_.channel, watch)) {
+        if (runner_->is_closing()) throw RenderError::render_closed();
         throw RenderError::capture(*failed);
     }
 }

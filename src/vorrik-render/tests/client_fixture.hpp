@@ -30,6 +30,7 @@ inline platform::ClientWaits quick_waits() {
     waits.channel = 200ms;
     waits.start = 0ms;
     waits.stop_poll = 10ms;
+    waits.stop_bound = 150ms;
     return waits;
 }
 
@@ -120,6 +121,7 @@ inline platform::ClientWaits service_waits() {
     platform::ClientWaits waits = quick_waits();
     waits.channel = 10s;
     waits.stop_poll = 300ms;
+    waits.stop_bound = platform::ClientWaits{}.stop_bound;
     return waits;
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -71,13 +72,12 @@ TEST(RenderClient, DestroyingAClientWhoseThreadStillRunsDetachesIt) {
     std::this_thread::sleep_for(400ms);
 }
 
-/// A renderer whose every frame takes `frame`, reported as the service does,
-/// and that ends one frame after the frame that took the stop request.
+/// A renderer whose every frame takes `frame`, and that ends one frame
+/// after the frame that took the stop request.
 client::ServiceMain slow_service(std::chrono::milliseconds frame) {
-    return [frame](msg::ServiceChannels channels, const options::AppOptions&, const std::shared_ptr<platform::ThreadOutcome>& outcome) {
+    return [frame](msg::ServiceChannels channels, const options::AppOptions&, const std::shared_ptr<platform::ThreadOutcome>&) {
         for (;;) {
             std::this_thread::sleep_for(frame);
-            outcome->report_frame(frame);
             auto request = channels.request_rx.try_recv();
             const auto* taken = std::get_if<msg::ClientRequest>(&request);
             if (taken != nullptr && std::holds_alternative<msg::StopRequest>(*taken)) break;
@@ -86,10 +86,13 @@ client::ServiceMain slow_service(std::chrono::milliseconds frame) {
     };
 }
 
-TEST(RenderClient, ClosingASlowRendererWaitsForItsFramesAndLogsNoError) {
+TEST(RenderClient, ClosingASlowRendererWaitsForItToEndAndLogsNoError) {
     const LogCapture log(kDesktop);
-    // Two frames of 150 ms after the stop: longer than the ten polls of 10 ms alone.
-    auto app = client::RenderApp::start_with(headless_options(), slow_service(150ms), quick_waits());
+    // Two frames of 150 ms after the stop, each longer than a short stop
+    // wait would give: the thread is waited for as long as it runs.
+    platform::ClientWaits waits = quick_waits();
+    waits.stop_bound = 60s;
+    auto app = client::RenderApp::start_with(headless_options(), slow_service(150ms), waits);
     std::this_thread::sleep_for(400ms);
     app.close();
     EXPECT_TRUE(app.is_finished());
@@ -101,9 +104,8 @@ TEST(RenderClient, ARendererHeldInAFrameLongerThanTheStopWaitIsDetachedWithTheEr
     {
         auto app = client::RenderApp::start_with(
             headless_options(),
-            [](msg::ServiceChannels, const options::AppOptions&, const std::shared_ptr<platform::ThreadOutcome>& outcome) {
-                outcome->report_frame(10ms);
-                // Held in its next frame far beyond ten polls and three such frames.
+            [](msg::ServiceChannels, const options::AppOptions&, const std::shared_ptr<platform::ThreadOutcome>&) {
+                // Held in a frame far beyond the stop wait.
                 std::this_thread::sleep_for(800ms);
             },
             quick_waits());
@@ -116,6 +118,29 @@ TEST(RenderClient, ARendererHeldInAFrameLongerThanTheStopWaitIsDetachedWithTheEr
     EXPECT_EQ(messages.back(), "Render thread still running, detaching it");
     // The detached thread ends by itself; the process goes on.
     std::this_thread::sleep_for(900ms);
+}
+
+TEST(RenderClientDeathTest, AProcessEndingWhileALeftThreadRunsEndsWithItsStatusBeforeTheStaticsGo) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // Made before the thread starts, as the statics a renderer uses
+            // are: its destructor must never run under the running thread.
+            struct Teardown {
+                ~Teardown() { std::_Exit(9); }
+            };
+            static Teardown teardown;
+            {
+                auto app = client::RenderApp::start_with(
+                    headless_options(),
+                    [](msg::ServiceChannels, const options::AppOptions&, const std::shared_ptr<platform::ThreadOutcome>&) {
+                        for (;;) std::this_thread::sleep_for(10ms);
+                    },
+                    quick_waits());
+            }
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(3), "");
 }
 
 TEST(RenderClient, AFatalErrorOfTheThreadReachesTheCaller) {

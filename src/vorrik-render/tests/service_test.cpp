@@ -191,6 +191,9 @@ TEST(RenderService, AWindowedServiceOpensItsWindowAndEndsWhenItIsClosed) {
     EXPECT_EQ(x11.window_class(window), zirivirid::app::kApplicationId);
     x11.request_close(window);
     EXPECT_TRUE(syncs_until_closed(app));
+    // Refused once the frames ended; the thread is joined when it has released its scene.
+    EXPECT_TRUE(app.is_closing());
+    app.close();
     EXPECT_TRUE(app.is_finished());
 }
 

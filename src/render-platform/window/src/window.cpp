@@ -112,6 +112,8 @@ bool Window::focused() const noexcept { return glfwGetWindowAttrib(window_, GLFW
 
 bool Window::close_requested() const noexcept { return glfwWindowShouldClose(window_) == GLFW_TRUE; }
 
+void Window::hide() { glfwHideWindow(window_); }
+
 std::array<std::uint32_t, 2> Window::framebuffer_size() const noexcept {
     int width = 0;
     int height = 0;

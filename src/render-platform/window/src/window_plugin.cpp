@@ -78,6 +78,21 @@ void present_window(app::World& world) {
     primary.swapchain().present(frame, *target);
 }
 
+/// The frame loop; when it ends the window leaves the screen at once, so
+/// that what the application releases after its last frame (a large scene
+/// takes seconds) never leaves a window on screen that answers nothing.
+class WindowLoopRunner final : public app::Runner {
+public:
+    app::AppExit run(app::App& app) override {
+        const app::AppExit exit = loop_.run(app);
+        if (const PrimaryWindow* primary = app.world().get_resource<PrimaryWindow>()) primary->window().hide();
+        return exit;
+    }
+
+private:
+    app::LoopRunner loop_{std::chrono::nanoseconds(0)};
+};
+
 }  // namespace
 
 void WindowPlugin::build(app::App& app) {
@@ -108,7 +123,7 @@ void WindowPlugin::build(app::App& app) {
     app.add_systems(app::Render{},
                     app::system("render_platform::window::present_window", present_window).after("render_platform::render::render"));
     // Frames as fast as presentation allows; the update modes wait in `poll_window`.
-    app.set_runner(std::make_unique<app::LoopRunner>(std::chrono::nanoseconds(0)));
+    app.set_runner(std::make_unique<WindowLoopRunner>());
 }
 
 }  // namespace render_platform::window

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +23,9 @@ namespace test_support::x11 {
 namespace {
 
 constexpr int kStartTimeoutMs = 20000;
+// A loaded machine can take long to start the server; one that died is
+// reported at once, only one that lives but stays silent waits this long.
+constexpr int kDisplayTimeoutMs = 120000;
 
 std::optional<std::filesystem::path> find_on_path(std::string_view program) {
     const char* path = std::getenv("PATH");
@@ -55,23 +59,38 @@ void stop(pid_t pid) {
     }
 }
 
+// The pipe ends when the server does: how it ended, or, for one that lives
+// on without its pipe, stopped.
+std::string how_it_ended(pid_t pid) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int status = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const pid_t ended = waitpid(pid, &status, WNOHANG);
+        if (ended == pid && WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
+        if (ended == pid && WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
+        if (ended < 0 && errno != EINTR) return "unknown status";
+        usleep(10000);
+    }
+    stop(pid);
+    return "alive without its pipe, stopped";
+}
+
 // The server writes its display number and a newline once it accepts clients.
 std::string read_display_number(int fd, pid_t pid) {
     std::string number;
     char c = 0;
     while (true) {
         pollfd ready{fd, POLLIN, 0};
-        const int polled = poll(&ready, 1, kStartTimeoutMs);
+        const int polled = poll(&ready, 1, kDisplayTimeoutMs);
         if (polled < 0 && errno == EINTR) continue;
         if (polled <= 0) {
             stop(pid);
-            throw std::runtime_error("Xvfb did not report its display within 20 s");
+            throw std::runtime_error("Xvfb did not report its display within 120 s");
         }
         const ssize_t got = read(fd, &c, 1);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
-            stop(pid);
-            throw std::runtime_error("Xvfb exited before reporting its display");
+            throw std::runtime_error("Xvfb exited before reporting its display (" + how_it_ended(pid) + ")");
         }
         if (c == '\n') return number;
         number.push_back(c);

@@ -42,6 +42,9 @@ public:
     /// The stop protocol; harmless when repeated.
     void close();
     bool is_finished() const { return runner_->is_finished(); }
+    /// Finished, or its frames have ended (the window closed, a stop was
+    /// taken): every request is refused with `RenderClosed` from then on.
+    bool is_closing() const { return runner_->is_closing(); }
 
     /// No data: nothing moves.
     struct NoData {};
@@ -126,8 +129,8 @@ private:
               render_platform::app::channel::Receiver<msg::InitMessage> init_rx, std::unique_ptr<platform::PlatformRunner> runner,
               const options::AppOptions& options, platform::ClientWaits waits);
 
-    /// Sends a request within the channel wait; a gone renderer joins the
-    /// thread and throws `RenderClosed`.
+    /// Sends a request within the channel wait; a closing renderer throws
+    /// `RenderClosed` at once, one that is gone joins the thread first.
     void send_request(msg::ClientRequest request);
     /// Applies every service event that has arrived, without waiting.
     void try_recv();

@@ -1,5 +1,7 @@
 #include <vorrik_render/platform/desktop.hpp>
 
+#include <vorrik_render/platform/left_threads.hpp>
+
 #include <vorrik_log/log.hpp>
 
 #include <chrono>
@@ -10,11 +12,6 @@ namespace vorrik_render::platform {
 namespace {
 
 constexpr std::string_view kLogTarget = "vorrik_render::platform::desktop";
-constexpr int kStopPolls = 10;
-// The frame that takes the stop request and one more that may be in flight
-// before it, with a frame's margin: a slow renderer is waited for, not
-// abandoned.
-constexpr int kFramesPerStop = 3;
 
 }  // namespace
 
@@ -26,10 +23,10 @@ void ThreadOutcome::mark_started() {
     changed.notify_all();
 }
 
-void ThreadOutcome::report_frame(std::chrono::nanoseconds length) {
+void ThreadOutcome::mark_closing() {
     {
         const std::lock_guard lock(mutex);
-        frame_time = length;
+        closing = true;
     }
     changed.notify_all();
 }
@@ -46,12 +43,19 @@ DesktopRunner::~DesktopRunner() {
     // Destroying a joinable thread would end the process.
     vorrik_log::error(kLogTarget, "Render thread still running, detaching it");
     thread_->detach();
+    leave_at_exit(outcome_);
 }
 
 bool DesktopRunner::is_finished() const {
     if (!thread_) return true;
     const std::lock_guard lock(outcome_->mutex);
     return outcome_->finished;
+}
+
+bool DesktopRunner::is_closing() const {
+    if (!thread_) return true;
+    const std::lock_guard lock(outcome_->mutex);
+    return outcome_->closing || outcome_->finished;
 }
 
 std::optional<std::string> DesktopRunner::fatal_error() const {
@@ -78,17 +82,17 @@ void DesktopRunner::stop(render_platform::app::channel::Sender<msg::ClientReques
         join_finished_thread();
         return;
     }
-    vorrik_log::info(kLogTarget, "Stopping render app...");
-    // A gone receiver or a stuck full channel does not stop the protocol.
-    (void)request_tx.send_timeout(msg::StopRequest{}, waits_.channel);
+    if (!stop_deadline_) {
+        vorrik_log::info(kLogTarget, "Stopping render app...");
+        stop_deadline_ = std::chrono::steady_clock::now() + waits_.stop_bound;
+        // A closing thread reads no request any more; a gone receiver or a
+        // stuck full channel does not stop the protocol.
+        if (!is_closing()) (void)request_tx.send_timeout(msg::StopRequest{}, waits_.channel);
+    }
     bool finished = false;
     {
         std::unique_lock lock(outcome_->mutex);
-        const auto start = std::chrono::steady_clock::now();
-        // Recomputed as frames report: the bound follows the renderer's pace.
-        const auto deadline = [&] { return start + kStopPolls * waits_.stop_poll + kFramesPerStop * outcome_->frame_time; };
-        while (!outcome_->finished && std::chrono::steady_clock::now() < deadline()) outcome_->changed.wait_until(lock, deadline());
-        finished = outcome_->finished;
+        finished = outcome_->changed.wait_until(lock, *stop_deadline_, [&] { return outcome_->finished; });
     }
     if (finished) {
         join_finished_thread();

@@ -149,10 +149,6 @@ void RenderDelegate::on_scene_spawned(zirivirid::app::SceneSpawnedContext& conte
 }
 
 void RenderDelegate::on_update(rp::World& world) {
-    // The frame's length tells a closing client how long a frame may keep it waiting.
-    const auto now = std::chrono::steady_clock::now();
-    if (last_update_) outcome_->report_frame(now - *last_update_);
-    last_update_ = now;
     auto request = channels_.request_rx.try_recv();
     measure_requests(world, std::holds_alternative<msg::ClientRequest>(request) ? 1 : 0);
     if (auto* taken = std::get_if<msg::ClientRequest>(&request)) {
@@ -206,6 +202,8 @@ void run_render_service(msg::ServiceChannels channels, const options::AppOptions
     }
     outcome->mark_started();
     app->run();
+    // The window is off the screen by now; what remains is the release.
+    outcome->mark_closing();
 }
 
 }  // namespace vorrik_render::service

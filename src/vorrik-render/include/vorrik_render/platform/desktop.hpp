@@ -25,27 +25,33 @@ struct ClientWaits {
     /// After the head start, the longest further wait for a renderer that
     /// has neither started its application nor ended.
     std::chrono::milliseconds start_bound{30000};
-    /// Ten of these, and the frames in flight by the last frame's length,
-    /// bound the wait for the thread to end after a stop request.
+    /// The poll of the waits for exported buffers after a launch.
     std::chrono::milliseconds stop_poll{100};
+    /// The longest wait for the thread to end after a stop request, counted
+    /// from the first request: a thread that still runs is waited for, as
+    /// its last frame and the release of its scene take long on a loaded
+    /// machine.
+    std::chrono::milliseconds stop_bound{60000};
     /// For the load reply after a launch, and for the exported buffers
     /// after it while the renderer thread runs.
     std::chrono::milliseconds launch{15000};
 };
 
-/// What the renderer thread reports: that its application started, the
-/// length of its last frame, and when it ends, the text of the fatal error
-/// that ended it, if any. `changed` is notified on every change.
+/// What the renderer thread reports: that its application started, that
+/// its frames ended (`closing`: the window
+/// closed or a stop was taken, the release may still run), and when it
+/// ends, the text of the fatal error that ended it, if any. `changed` is
+/// notified on every change.
 struct ThreadOutcome {
     std::mutex mutex;
     std::condition_variable changed;
     bool started = false;
+    bool closing = false;
     bool finished = false;
-    std::chrono::nanoseconds frame_time{0};
     std::optional<std::string> fatal;
 
     void mark_started();
-    void report_frame(std::chrono::nanoseconds length);
+    void mark_closing();
 };
 
 class PlatformRunner {
@@ -53,6 +59,8 @@ public:
     virtual ~PlatformRunner() = default;
     /// No thread any more, or the thread has ended.
     virtual bool is_finished() const = 0;
+    /// Finished, or its frames have ended: it answers no request any more.
+    virtual bool is_closing() const = 0;
     /// The text of the fatal error that ended the thread, if one did.
     virtual std::optional<std::string> fatal_error() const = 0;
     /// After a failed request send: joins the ended thread and gives the
@@ -64,10 +72,14 @@ public:
 class DesktopRunner final : public PlatformRunner {
 public:
     DesktopRunner(std::thread thread, std::shared_ptr<ThreadOutcome> outcome, ClientWaits waits);
-    /// A thread still running here is detached with an error log.
+    /// A thread still running here is detached with an error log; should
+    /// the process end while it runs, the process ends without running its
+    /// static destructors, which that thread may still be using
+    /// (`leave_at_exit`).
     ~DesktopRunner() override;
 
     bool is_finished() const override;
+    bool is_closing() const override;
     std::optional<std::string> fatal_error() const override;
     RenderError handle_request_disconnect() override;
     void stop(render_platform::app::channel::Sender<msg::ClientRequest>& request_tx) override;
@@ -78,6 +90,8 @@ private:
     std::optional<std::thread> thread_;
     std::shared_ptr<ThreadOutcome> outcome_;
     ClientWaits waits_;
+    /// Set by the first stop request: every later stop waits until then only.
+    std::optional<std::chrono::steady_clock::time_point> stop_deadline_;
 };
 
 }  // namespace vorrik_render::platform

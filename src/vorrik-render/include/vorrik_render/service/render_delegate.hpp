@@ -14,7 +14,6 @@
 #include <render_platform/app/diagnostics.hpp>
 #include <render_toolkit/ui/profiler/profiler_config.hpp>
 
-#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -72,7 +71,6 @@ private:
     bool headless_;
     bool render_diagnostics_;
     std::shared_ptr<platform::ThreadOutcome> outcome_;
-    std::optional<std::chrono::steady_clock::time_point> last_update_;
 };
 
 /// The renderer thread's main: runs the application until it ends.

@@ -4,10 +4,10 @@
 
 namespace rararerud_py::binding {
 
-void check_finite_dofs(const PerWorldRows& rows, bool velocities, std::size_t first_index) {
+void check_finite_dofs(const PerWorldRows& rows, const data::SceneData& data, bool velocities, std::size_t first_index) {
     // A non-finite value would only fail the next step, far from its cause.
     if (velocities) {
-        rows.check_finite("dof_vel");
+        rows.check_finite("dof_vel", data);
         return;
     }
     const std::span<const float> values = rows.values();

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <numeric>
+#include <variant>
 
 namespace py = pybind11;
 
@@ -71,13 +72,16 @@ PerWorldRows::PerWorldRows(const py::array& array, std::optional<std::size_t> ba
 PerWorldRows::PerWorldRows(float value, std::optional<std::size_t> batch)
     : owned_{value}, data_(owned_.data()), worlds_(batch.value_or(1)), broadcast_(true) {}
 
-void PerWorldRows::check_finite(const char* name) const {
-    const std::span<const float> all = values();
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        if (!std::isfinite(all[i])) {
-            throw py::value_error(fmt::format("{} of world row {} is not finite", name, i / std::max<std::size_t>(width_, 1)));
-        }
+void PerWorldRows::check_finite(const char* name, const data::SceneData& data) const {
+    if (const auto row = first_row_where([](float v) { return !std::isfinite(v); })) {
+        throw py::value_error(fmt::format("{} of {} is not finite", name, row_world(data, *this, *row)));
     }
+}
+
+std::string row_world(const data::SceneData& data, const PerWorldRows& rows, std::size_t row) {
+    if (const auto* single = std::get_if<std::uint64_t>(&data.selection())) return fmt::format("world {}", *single);
+    if (rows.broadcast()) return "every selected world";
+    return fmt::format("world {}", data.underlying_world_index_for_public_api(row));
 }
 
 py::array array_arg(const py::handle& value, const char* name) {

@@ -4,9 +4,11 @@
 // or one row per world, checked and made readable before any world is held.
 
 #include "rararerud_py/binding/array_borrow.hpp"
+#include "rararerud_py/binding/scene_data.hpp"
 
 #include <pybind11/numpy.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -68,9 +70,19 @@ public:
     /// One row per selected world.
     RowsPart part() const noexcept { return {data_, worlds_, width_, broadcast_ ? 0 : width_}; }
 
-    /// `ValueError` "{name} of world row {r} is not finite" for the first
-    /// row holding NaN or an infinity.
-    void check_finite(const char* name) const;
+    /// The first row holding a value that `refused` says no to.
+    template <class Refused>
+    std::optional<std::size_t> first_row_where(const Refused& refused) const {
+        const std::span<const float> all = values();
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (refused(all[i])) return i / std::max<std::size_t>(width_, 1);
+        }
+        return std::nullopt;
+    }
+
+    /// `ValueError` "{name} of world {w} is not finite" for the first row
+    /// holding NaN or an infinity, `w` the world of `data` it was given for.
+    void check_finite(const char* name, const data::SceneData& data) const;
 
 private:
     std::optional<pybind11::array> array_;
@@ -81,6 +93,11 @@ private:
     std::size_t width_ = 1;
     bool broadcast_ = false;
 };
+
+/// The world `row` of `rows` was given for, for an error's text: "world
+/// 17", the number a user reads on the whole batch, or "every selected
+/// world" for one row given for all.
+std::string row_world(const data::SceneData& data, const PerWorldRows& rows, std::size_t row);
 
 /// `value` as an array: an array as it is, a str refused, anything else
 /// made a float32 array by NumPy; `TypeError` naming the argument `name`

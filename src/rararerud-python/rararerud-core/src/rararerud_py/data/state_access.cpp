@@ -1,6 +1,7 @@
 #include "rararerud_py/data/state_access.hpp"
 
 #include "rararerud_py/binding/batched.hpp"
+#include "rararerud_py/binding/ctrl_rows.hpp"
 #include "rararerud_py/binding/dof_rows.hpp"
 #include "rararerud_py/binding/same_model.hpp"
 #include "rararerud_py/binding/scene_model.hpp"
@@ -32,7 +33,8 @@ constexpr const char* dof_vel_doc =
 constexpr const char* ctrls_doc = R"(NDArray[float]: The controls of all actuators of every selected world.
 
 Shape (*shape, num_ctrls); a model made from MJCF keeps the order of the actuators in the file. Setting takes exactly
-one row of controls per selected world, in any shape.
+one row of controls per selected world, in any shape; NaN, or an infinity for an actuator without a ctrlrange, is a
+ValueError naming the actuator and the world, and nothing is written.
 )";
 
 constexpr const char* set_dof_pos_doc = R"(set_dof_pos(self, dof_pos, model)
@@ -90,7 +92,7 @@ void set_dof_vel(SceneData& data, const py::object& dof_vel) {
     const auto object_borrow = data.object_borrow().exclusive();
     const std::array<std::size_t, 1> item{data.core().num_dof_vel};
     const binding::PerWorldRows rows = binding::rows_arg(dof_vel, "dof_vel", data.batch_size(), item);
-    binding::check_finite_dofs(rows, true, 0);
+    binding::check_finite_dofs(rows, data, true, 0);
     const Writer writer = data.write();
     parallel::parallel_for([](InstanceState& world, std::span<const float> row) { k::write_dof_vel(world, row); },
                            writer.view, rows.part());
@@ -100,6 +102,7 @@ void set_dof_vel(SceneData& data, const py::object& dof_vel) {
 void set_ctrls(SceneData& data, const py::object& value) {
     const auto object_borrow = data.object_borrow().exclusive();
     const binding::PerWorldRows rows = binding::rows_in_any_shape(value, data.batch_size(), data.core().num_ctrls);
+    binding::check_ctrl_rows(rows, data);
     const Writer writer = data.write();
     parallel::parallel_for([](InstanceState& world, std::span<const float> row) { k::write_ctrls(world, row); },
                            writer.view, rows.part());

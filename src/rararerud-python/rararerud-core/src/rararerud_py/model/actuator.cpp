@@ -1,5 +1,6 @@
 #include "rararerud_py/model/actuator.hpp"
 
+#include "rararerud_py/binding/ctrl_rows.hpp"
 #include "rararerud_py/binding/element_view.hpp"
 #include "rararerud_py/binding/override_values.hpp"
 #include "rararerud_py/binding/view_call.hpp"
@@ -74,9 +75,9 @@ py::array_t<float> get_ctrl(const PyActuator& view, const py::object& data_obj) 
 void set_ctrl(const PyActuator& view, const py::object& data_obj, const py::object& ctrl) {
     const binding::WriteCall call(view.scene_model(), data_obj);
     const binding::PerWorldRows rows = call.rows(ctrl, "ctrl", {});
-    const std::size_t actuator = view.index;
-    // Stored as given: the force stages clamp to the control range, and a
-    // non-finite control is reported by the next step's check.
+    const std::uint64_t actuator = view.index;
+    binding::check_ctrl_rows(rows, call.data, std::span(&actuator, 1));
+    // Stored as given: the force stages clamp to the control range.
     call.run([actuator](data::InstanceState& world, std::span<const float> v) { kernels::write_ctrl(world, actuator, v[0]); },
              rows.part());
 }
@@ -205,7 +206,9 @@ void register_actuator(py::module_& module) {
     base.def("get_ctrl", &get_ctrl, py::arg("data"), "get_ctrl(self, data)\n--\n\nThe control per world, shape (*data.shape,).");
     base.def("set_ctrl", &set_ctrl, py::arg("data"), py::arg("ctrl"),
              "set_ctrl(self, data, ctrl)\n--\n\nSets the control: shape () for every selected world, or (*data.shape,) "
-             "per world. Any value is stored as given.");
+             "per world. A finite value is stored as given, the step clamping it to the control range; NaN, or an "
+             "infinity on an actuator without a ctrlrange, is a ValueError naming the actuator and the world, and "
+             "nothing is written.");
 
     auto position = subclass<PyPositionActuator>(
         module, "PositionActuator",

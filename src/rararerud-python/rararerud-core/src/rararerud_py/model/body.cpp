@@ -1,5 +1,6 @@
 #include "rararerud_py/model/body.hpp"
 
+#include "rararerud_py/binding/ctrl_rows.hpp"
 #include "rararerud_py/binding/dof_rows.hpp"
 #include "rararerud_py/binding/element_view.hpp"
 #include "rararerud_py/binding/per_world_rows.hpp"
@@ -148,7 +149,7 @@ void set_dofs(const PyBody& view, const py::object& data_obj, const py::object& 
                 }
             }
         }
-        binding::check_finite_dofs(rows, velocities, span.first);
+        binding::check_finite_dofs(rows, data, velocities, span.first);
         const data::Writer writer = data.write();
         parallel::parallel_for(
             [&](data::InstanceState& world, std::span<const float> row) {
@@ -172,6 +173,7 @@ void set_actuator_ctrls(const PyBody& view, const py::object& data_obj, const py
         check_same_model(m, data);
         const std::span<const std::uint64_t> actuators = actuator_indices(m, view.index);
         const binding::PerWorldRows rows = binding::rows_in_any_shape(ctrls_obj, data.batch_size(), actuators.size());
+        binding::check_ctrl_rows(rows, data, actuators);
         const data::Writer writer = data.write();
         parallel::parallel_for(
             [&](data::InstanceState& world, std::span<const float> row) {
@@ -321,12 +323,13 @@ void register_body(py::module_& module) {
             [](const PyBody& v, const py::object& d, const py::object& p, bool fb) { set_dofs(v, d, p, fb, true); },
             py::arg("data"), py::arg("dof_vel"), py::arg("include_floatingbase").noconvert() = true,
             fmt::format("set_dof_vel(self, data, dof_vel, include_floatingbase=True)\n--\n\nWrites one row of the body's DOF "
-                        "velocities per selected world; a value that is not finite is a ValueError naming the world row, "
+                        "velocities per selected world; a value that is not finite is a ValueError naming the world, "
                         "and nothing is written. {}",
                         include_doc).c_str());
     cls.def("set_actuator_ctrls", &set_actuator_ctrls, py::arg("data"), py::arg("ctrls"),
             "set_actuator_ctrls(self, data, ctrls)\n--\n\nWrites the controls of the body's actuators, one row per selected "
-            "world in actuator order.");
+            "world in actuator order; NaN, or an infinity for an actuator without a ctrlrange, is a ValueError naming "
+            "the actuator and the world, and nothing is written.");
     const struct {
         const char* name;
         bool velocities;

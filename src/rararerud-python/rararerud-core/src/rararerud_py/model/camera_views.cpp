@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -202,7 +203,7 @@ void register_camera_views(py::module_& module) {
         .def(
             "set_near_far",
             [](const PyCamera& c, float near, float far) {
-                if (!(near > 0.0f && far > near)) {
+                if (!(near > 0.0f && far > near && std::isfinite(far))) {
                     throw py::value_error(
                         fmt::format("Invalid near and far plane values. near = {}, far = {}", near, far));
                 }
@@ -212,7 +213,7 @@ void register_camera_views(py::module_& module) {
                 });
             },
             py::arg("near"), py::arg("far"),
-            "set_near_far(self, near, far)\n--\n\nSet the clipping planes; 0 < near < far.")
+            "set_near_far(self, near, far)\n--\n\nSet the clipping planes; 0 < near < far, far finite (ValueError).")
         .def(
             "set_render_target",
             [](const PyCamera& c, const std::string& target, std::uint32_t w, std::uint32_t h) {

@@ -98,7 +98,7 @@ void set_dofs(const PyJoint& view, const py::object& data_obj, const py::object&
         const binding::PerWorldRows rows = binding::rows_in_any_shape(values_obj, data.batch_size(), width);
         if (!velocities && j.joint->type_ == JointType::Ball) check_quaternions(*j.joint, rows.values());
         const std::size_t start = velocities ? j.dof_vel : j.dof_pos;
-        binding::check_finite_dofs(rows, velocities, start);
+        binding::check_finite_dofs(rows, data, velocities, start);
         const data::Writer writer = data.write();
         parallel::parallel_for(
             [&](data::InstanceState& world, std::span<const float> row) {
@@ -218,7 +218,7 @@ void register_joint(py::module_& module) {
             [](const PyJoint& v, const py::object& d, const py::object& p) { set_dofs(v, d, p, true); },
             py::arg("data"), py::arg("velocity"),
             "set_dof_vel(self, data, velocity)\n--\n\nWrites num_dof_vel values per selected world; a value that is "
-            "not finite is a ValueError naming the world row, and nothing is written.");
+            "not finite is a ValueError naming the world, and nothing is written.");
     cls.def("get_armature_override",
             [](const PyJoint& v, const py::object& d) {
                 return get_override<JointArmatures>(v, d, &JointArmatures::armatures);

@@ -97,7 +97,7 @@ py::array_t<float> mass_record(const PyLink& link, const py::object& data_obj, k
 binding::PerWorldRows wrench_rows(const binding::WriteCall& call, const py::handle& value, const char* name) {
     const std::array<std::size_t, 1> item{3};
     binding::PerWorldRows rows = call.rows(value, name, item, binding::RowsForm::PerWorldOnly);
-    rows.check_finite(name);
+    rows.check_finite(name, call.data);
     return rows;
 }
 

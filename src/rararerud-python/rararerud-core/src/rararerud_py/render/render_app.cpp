@@ -292,7 +292,7 @@ void register_render_app(py::module_& module) {
         "system_camera", [](const py::object& self) { return py::cast(PySystemCamera{self}); },
         "SystemCamera: the system camera of the render app.");
     cls.def_property_readonly(
-        "is_closed", [](const PyRenderApp& app) { return !app.ready || app.ready->client.is_finished(); },
+        "is_closed", [](const PyRenderApp& app) { return !app.ready || app.ready->client.is_closing(); },
         "bool: whether the render app is closed.");
 }
 

@@ -7,6 +7,7 @@
 #include "rararerud_py/render/render_app.hpp"
 #include "rararerud_py/render/render_camera.hpp"
 #include "rararerud_py/render/render_gizmos.hpp"
+#include "rararerud_py/render/render_holds.hpp"
 #include "rararerud_py/render/render_ui.hpp"
 #include "rararerud_py/render/dotted_class_names.hpp"
 #include "rararerud_py/render/render_errors.hpp"
@@ -49,6 +50,7 @@ void register_render(py::module_& parent) {
         render::register_system_camera(render);
         render::register_render_widgets(render);
         render::register_layout(render);
+        render::register_render_holds(render);
     }
     py::module_ widgets = make_submodule(render, "widgets", "rararerud.render");
     {

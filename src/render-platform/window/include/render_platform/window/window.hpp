@@ -61,6 +61,8 @@ public:
     std::span<const WindowEvent> events() const noexcept { return events_; }
     bool focused() const noexcept;
     bool close_requested() const noexcept;
+    /// Takes the window off the screen at once; it lives on, presenting nothing.
+    void hide();
     /// In physical pixels; zero while minimised.
     std::array<std::uint32_t, 2> framebuffer_size() const noexcept;
     void set_size(std::uint32_t width, std::uint32_t height);
