@@ -572,7 +572,7 @@ def test_a_controller_too_stiff_for_the_step_stops_the_viewer_and_launch_raises_
 
 
 # The toolbar's restore button, "Restore the initially loaded layout", below the groups of the left strip.
-RESTORE_BUTTON = (28, 338)
+RESTORE_BUTTON = (28, 290)
 
 
 def test_after_restoring_the_layout_the_viewport_shows_the_camera_again_and_zooms(x11, tmp_path):
@@ -673,6 +673,19 @@ def test_a_click_on_the_humanoids_torso_selects_and_highlights_it_and_the_tree_s
     tree = press_until(run, x11, TORSO_ROW, lambda screen: green(near(screen, TORSO_AT)).all(), first=HIERARCHY_TAB)
     assert green(tree[VIEWPORT])[chest].mean() > 0.9, "the tree's torso leaves part of the picked one unhighlighted"
     assert not green(near(tree, HEAD_AT)).any(), "the tree's torso highlights the head"
+    code, _, err = run.close(x11, window)
+    assert code == 0, err
+
+
+# The viewport's toolbar strip spans its top 60 pixels, its buttons the strip's left end; the head stands in the
+# strip beside and below them.
+def test_a_click_in_the_viewport_strip_beside_its_buttons_selects_what_is_under_it(x11, tmp_path):
+    run = Viewer(f"viewer.launch(rararerud._load_model_from_mjcf_urdf_file({HUMANOID!r}))", tmp_path)
+    window = run.window(x11)
+    shown = run.screen_until(x11, lambda screen: skin(near(screen, HEAD_AT)).all())
+    assert skin(near(shown, HEAD_AT)).all(), "the humanoid's head is not where the viewer shows it first"
+    picked = press_until(run, x11, HEAD_AT, lambda screen: green(near(screen, HEAD_AT)).all(), rest=HEAD_AT)
+    assert green(near(picked, HEAD_AT)).all()
     code, _, err = run.close(x11, window)
     assert code == 0, err
 

@@ -38,7 +38,7 @@ TEST(DecideSwitch, AcceptedWordsInAnyCase) {
         const SwitchDecision decision = decide_switch(std::string(word));
         EXPECT_FALSE(decision.enabled);
         EXPECT_TRUE(decision.stderr_lines.empty());
-    EXPECT_EQ(decision.debug_line, disabled_line);
+        EXPECT_EQ(decision.debug_line, disabled_line);
     }
 }
 
@@ -58,7 +58,7 @@ TEST(DecideSwitch, InvalidUtf8DisablesSilently) {
         const SwitchDecision decision = decide_switch(value);
         EXPECT_FALSE(decision.enabled);
         EXPECT_TRUE(decision.stderr_lines.empty());
-    EXPECT_EQ(decision.debug_line, disabled_line);
+        EXPECT_EQ(decision.debug_line, disabled_line);
     }
 }
 

@@ -144,7 +144,7 @@ void pick_whole_links(rp::EventReader<render_toolkit::picking::PointerEvent<ss::
     }
     const SceneTreeViewer viewer(*sim->model());
     const auto link_of = [&](rp::Entity mesh) -> std::optional<std::size_t> {
-        const auto index = geometries.get(mesh);
+        auto index = geometries.get(mesh);
         if (!index) return std::nullopt;
         const auto& all = viewer.apparent().geometries;
         const auto geometry = static_cast<std::size_t>((*index).geometry);
