@@ -174,8 +174,8 @@ TEST_F(EditorInWindow, OneOfPlayAndPauseIsLitAndPlayRunsAPausedSimulation) {
     constexpr int kPlayTop = 34 + 8;
     constexpr int kPauseTop = kPlayTop + 40 + 4;
     const auto lit = [](const test_support::x11::RootCapture& shot, int top) {
-        // A corner of the button, clear of its glyph, against the strip's padding beside it.
-        return rgb(shot.pixel(12, top + 4)) != rgb(shot.pixel(4, top + 4));
+        // A corner of the button, clear of its glyph, against the strip's fill past the button's right edge.
+        return rgb(shot.pixel(12, top + 4)) != rgb(shot.pixel(52, top + 4));
     };
     x11->move_pointer(kWidth - 4, kTall - 4);
     auto screen = frames_until([&](const auto& shot) { return lit(shot, kPauseTop); });
