@@ -677,15 +677,22 @@ def test_a_click_on_the_humanoids_torso_selects_and_highlights_it_and_the_tree_s
     assert code == 0, err
 
 
-# The viewport's toolbar strip spans its top 60 pixels, its buttons the strip's left end; the head stands in the
-# strip beside and below them.
-def test_a_click_in_the_viewport_strip_beside_its_buttons_selects_what_is_under_it(x11, tmp_path):
+# The viewport's toolbar strip spans rows 74 to 122, its buttons rows 74 to 105 (one reaches past x 335); the
+# humanoid's head stands in the strip just below them, lit too brightly there to show the highlight's green, which
+# shows on the head's lower part, below the strip.
+HEAD_BELOW_BUTTONS = (335, 113)
+HEAD_BELOW_STRIP = (335, 127)
+
+
+def test_a_click_in_the_viewport_strip_just_below_its_buttons_selects_what_is_under_it(x11, tmp_path):
     run = Viewer(f"viewer.launch(rararerud._load_model_from_mjcf_urdf_file({HUMANOID!r}))", tmp_path)
     window = run.window(x11)
-    shown = run.screen_until(x11, lambda screen: skin(near(screen, HEAD_AT)).all())
-    assert skin(near(shown, HEAD_AT)).all(), "the humanoid's head is not where the viewer shows it first"
-    picked = press_until(run, x11, HEAD_AT, lambda screen: green(near(screen, HEAD_AT)).all(), rest=HEAD_AT)
-    assert green(near(picked, HEAD_AT)).all()
+    shown = run.screen_until(x11, lambda screen: skin(near(screen, HEAD_BELOW_STRIP, 1)).all())
+    assert skin(near(shown, HEAD_BELOW_STRIP, 1)).all(), "the humanoid's head is not where the viewer shows it first"
+    assert (near(shown, HEAD_BELOW_BUTTONS, 2)[..., 0] > 200).all(), "the head does not reach into the strip"
+    picked = press_until(run, x11, HEAD_BELOW_BUTTONS, lambda screen: green(near(screen, HEAD_BELOW_STRIP, 1)).all(),
+                         rest=HEAD_BELOW_BUTTONS)
+    assert green(near(picked, HEAD_BELOW_STRIP, 1)).all()
     code, _, err = run.close(x11, window)
     assert code == 0, err
 
