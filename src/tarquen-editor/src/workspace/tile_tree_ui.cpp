@@ -129,30 +129,26 @@ void fit_tabs(std::vector<BarTab>& tabs, float room, const EditorStyle& style, T
     for (const BarTab& tab : tabs) total += tab.width;
     if (total <= room || tabs.empty()) return;
     // The narrow tabs keep their width; the others share what is left
-    // equally, their titles cut short, so every close button shows.
-    std::vector<bool> narrow(tabs.size(), false);
+    // equally, their titles cut short, so every close button shows. The
+    // share only grows as narrow tabs are found, so this settles.
     float share = room / static_cast<float>(tabs.size());
-    for (bool changed = true; changed;) {
-        changed = false;
+    for (;;) {
         float left = room;
         std::size_t wide = 0;
-        for (std::size_t i = 0; i < tabs.size(); ++i) {
-            if (!narrow[i] && tabs[i].width <= share) {
-                narrow[i] = true;
-                changed = true;
-            }
-            if (narrow[i]) {
-                left -= tabs[i].width;
+        for (const BarTab& tab : tabs) {
+            if (tab.width <= share) {
+                left -= tab.width;
             } else {
                 ++wide;
             }
         }
         if (wide == 0) return;
-        share = left / static_cast<float>(wide);
+        const float wider = left / static_cast<float>(wide);
+        if (!(wider > share)) break;
+        share = wider;
     }
-    for (std::size_t i = 0; i < tabs.size(); ++i) {
-        if (narrow[i]) continue;
-        BarTab& tab = tabs[i];
+    for (BarTab& tab : tabs) {
+        if (tab.width <= share) continue;
         const float chrome = tab_width(0.0f, style, tab.closable);
         tab.title = elide_title(tab.title, std::max(0.0f, share - chrome), measure);
         tab.width = std::max(share, tab_width(measure(tab.title), style, tab.closable));
@@ -315,7 +311,9 @@ void TileTreeUi::draw_tab_bar(Tiles& tiles, TileId group, Rect area, EditorTileB
     const Rect menu{std::max(bar.min_x, bar.max_x - height), bar.min_y, bar.max_x, bar.max_y};
 
     ImGui::PushClipRect(min_of(bar), ImVec2(menu.min_x, bar.max_y), true);
-    std::vector<BarTab> shown;
+    // Kept between frames, as the tab slots are, so drawing allocates nothing once warm.
+    static thread_local std::vector<BarTab> shown;
+    shown.clear();
     for (const TileId child : tiles.get(group)->tabs()->children) {
         if (!tiles.is_visible(child)) continue;
         std::string title = behavior.tab_title(tiles, child);
