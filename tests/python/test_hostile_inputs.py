@@ -38,9 +38,9 @@ def set_ctrls(value):
 
 @pytest.mark.parametrize("call, text", [
     (set_ctrls("0.5"), "Expected a numpy array of floats. got <class 'str'>"),
-    (set_ctrls(np.zeros(48, np.int16)), "Expected a numpy array of floats. got <class 'numpy.ndarray'>"),
+    (set_ctrls(np.zeros(48, np.int16)), "Expected a numpy array of floats. got <class 'numpy.ndarray'> of dtype int16"),
     (set_ctrls({"a": 1}), "Expected a numpy array of floats. got <class 'dict'>"),
-    (lambda m, d: d.set_dof_vel(np.zeros((4, 18), np.float16)), "Expected a numpy array of floats. got <class 'numpy.ndarray'>"),
+    (lambda m, d: d.set_dof_vel(np.zeros((4, 18), np.float16)), "Expected a numpy array of floats. got <class 'numpy.ndarray'> of dtype float16"),
 ], ids=["str", "int16", "dict", "float16"])
 def test_wrong_element_types(call, text):
     refused(strider, call, TypeError, text)

@@ -1,3 +1,4 @@
+import os
 import sys
 
 import pytest
@@ -62,10 +63,10 @@ def test_init_thread_pool_rejects_bad_options_then_builds_once():
     assert result.stdout.strip() == "ok"
 
 
-def test_import_reports_the_profiler_switch():
+def test_import_with_the_profiler_off_prints_nothing():
     result = run_fresh("import rararerud")
     assert result.returncode == 0, result.stderr
-    assert "Tarquen profiler initialized: disabled" in result.stderr
+    assert "profiler" not in result.stderr, result.stderr
 
 
 REGISTERED = [
@@ -185,3 +186,14 @@ def test_loading_reports_the_loader_error_behind_the_prefix(tmp_path):
         rararerud._load_model_from_mjcf_urdf_file(str(upper))
     with pytest.raises(RuntimeError, match=r"^failed to load scene, "):
         rararerud.load_mjcf_str("<not mjcf")
+
+
+@pytest.mark.parametrize("load", [rararerud._load_model_from_mjcf_urdf_file, rararerud.tsd._from_mjcf_urdf_file],
+                         ids=["model", "draft"])
+def test_a_scene_file_path_may_be_a_pathlib_path_or_bytes(load):
+    from scene_files import PENDULUM
+    by_text = load(str(PENDULUM))
+    for path in (PENDULUM, os.fsencode(PENDULUM)):
+        assert type(load(path)) is type(by_text)
+    with pytest.raises(TypeError, match="^argument 'path': expected a str or os.PathLike, got <class 'int'>$"):
+        load(3)

@@ -1,5 +1,6 @@
 """`Image` held locally: pixels read and written, the atlas layout, saving, and the camera-target refusals."""
 
+import os
 import numpy as np
 import pytest
 
@@ -170,7 +171,10 @@ def test_a_failed_save_names_the_reason_and_leaves_nothing(tmp_path):
     assert not list(tmp_path.iterdir())
 
 
-def test_path_must_be_text():
+def test_path_is_a_str_or_an_os_pathlike(tmp_path):
     image, _ = rgb(4, 4)
-    with pytest.raises(TypeError, match="path"):
-        image.save_to_disk(b"x.png")
+    image.save_to_disk(tmp_path / "path.png")
+    image.save_to_disk(os.fsencode(tmp_path / "bytes.png"))
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["bytes.png", "path.png"]
+    with pytest.raises(TypeError, match="^argument 'path': expected a str or os.PathLike, got <class 'int'>$"):
+        image.save_to_disk(3)

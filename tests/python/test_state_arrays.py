@@ -92,7 +92,11 @@ def test_fortran_ordered_inputs_are_read_by_logical_index():
     assert data.dof_vel[0].tolist() == [0, 3, 6, 9, 12, 15]
 
 
-def test_one_bad_world_among_64_leaves_all_64_unwritten():
+# The data's own model checks the positions when none is given, as `set_dof_vel` takes none.
+@pytest.mark.parametrize("set_positions", [lambda data, rows, model: data.set_dof_pos(rows, model),
+                                           lambda data, rows, model: data.set_dof_pos(rows)],
+                         ids=["with-model", "without-model"])
+def test_one_bad_world_among_64_leaves_all_64_unwritten(set_positions):
     model = free_box()
     data = rararerud.SceneData(model, (64,))
     before = data.dof_pos
@@ -100,10 +104,10 @@ def test_one_bad_world_among_64_leaves_all_64_unwritten():
     rows[:, 0] = np.arange(64)
     rows[41, 6] = 1.001
     with pytest.raises(ValueError, match=r"^The dof pos at index 3 is invalid: \[0\.0, 0\.0, 0\.0, 1\.001\]"):
-        data.set_dof_pos(rows, model)
+        set_positions(data, rows, model)
     np.testing.assert_array_equal(data.dof_pos, before)
     rows[41, 6] = 1.00005
-    data.set_dof_pos(rows, model)
+    set_positions(data, rows, model)
     np.testing.assert_array_equal(data.dof_pos[:, 0], np.arange(64))
 
 

@@ -2,6 +2,7 @@
 process's own X server (the call blocks its thread until the window closes)."""
 
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -525,8 +526,53 @@ def test_a_raising_callback_pauses_the_viewer_and_launch_raises_it_on_close(x11,
     assert "stop here" in err
 
 
+STIFF_ARM = """<mujoco>
+  <option timestep="0.005"/>
+  <worldbody>
+    <body name="arm"><joint name="hinge" type="hinge" axis="0 1 0"/>
+      <geom type="sphere" size="0.1" pos="0 0 -0.6" mass="1"/></body>
+  </worldbody>
+  <actuator><motor name="drive" joint="hinge"/></actuator>
+</mujoco>"""
+
+
+def test_a_controller_too_stiff_for_the_step_stops_the_viewer_and_launch_raises_why(x11, tmp_path):
+    (tmp_path / "stiff.xml").write_text(STIFF_ARM)
+    run = Viewer("""
+        calls = []
+
+        def too_stiff(model, data):
+            calls.append(1)
+            # 10^6 N·m/rad on 0.36 kg·m² needs dt < 0.0012 s; the step is 0.005 s.
+            data.actuator_ctrls = [1e6 * (0.5 - data.dof_pos[0])]
+            with open("calls.txt", "w") as out:
+                out.write(f"{len(calls)}\\n")
+
+        try:
+            viewer.launch(rararerud._load_model_from_mjcf_urdf_file("stiff.xml"), callback=too_stiff, play=True)
+        except RuntimeError as raised:
+            print("raised", raised)
+    """, tmp_path)
+    window = run.window(x11)
+    # The calls stop once a step failed: the count stays put over frames of the window.
+    calls = tmp_path / "calls.txt"
+    deadline = time.monotonic() + OPEN_GUARD
+    seen, still = None, 0
+    while still < 40 and time.monotonic() < deadline:
+        x11.move_pointer(WIDTH - 30, HEIGHT - 30 - still % 2)
+        time.sleep(POLL)
+        now = calls.read_text() if calls.exists() else None
+        still = still + 1 if now is not None and now == seen else 0
+        seen = now
+    code, out, err = run.close(x11, window)
+    assert code == 0, err
+    why = r"DOF 0 \(joint `hinge` of link `arm`\) sped up from \S+ to \S+ in \d+ steps: gains or forces too stiff"
+    assert re.search(r"^raised " + why, out, re.M), out
+    assert re.search(r"panic on scene update: " + why, err), err
+
+
 # The toolbar's restore button, "Restore the initially loaded layout", below the groups of the left strip.
-RESTORE_BUTTON = (28, 338)
+RESTORE_BUTTON = (28, 290)
 
 
 def test_after_restoring_the_layout_the_viewport_shows_the_camera_again_and_zooms(x11, tmp_path):
@@ -627,6 +673,26 @@ def test_a_click_on_the_humanoids_torso_selects_and_highlights_it_and_the_tree_s
     tree = press_until(run, x11, TORSO_ROW, lambda screen: green(near(screen, TORSO_AT)).all(), first=HIERARCHY_TAB)
     assert green(tree[VIEWPORT])[chest].mean() > 0.9, "the tree's torso leaves part of the picked one unhighlighted"
     assert not green(near(tree, HEAD_AT)).any(), "the tree's torso highlights the head"
+    code, _, err = run.close(x11, window)
+    assert code == 0, err
+
+
+# The viewport's toolbar strip spans rows 74 to 122, its buttons rows 74 to 105 (one reaches past x 335); the
+# humanoid's head stands in the strip just below them, lit too brightly there to show the highlight's green, which
+# shows on the head's lower part, below the strip.
+HEAD_BELOW_BUTTONS = (335, 113)
+HEAD_BELOW_STRIP = (335, 127)
+
+
+def test_a_click_in_the_viewport_strip_just_below_its_buttons_selects_what_is_under_it(x11, tmp_path):
+    run = Viewer(f"viewer.launch(rararerud._load_model_from_mjcf_urdf_file({HUMANOID!r}))", tmp_path)
+    window = run.window(x11)
+    shown = run.screen_until(x11, lambda screen: skin(near(screen, HEAD_BELOW_STRIP, 1)).all())
+    assert skin(near(shown, HEAD_BELOW_STRIP, 1)).all(), "the humanoid's head is not where the viewer shows it first"
+    assert (near(shown, HEAD_BELOW_BUTTONS, 2)[..., 0] > 200).all(), "the head does not reach into the strip"
+    picked = press_until(run, x11, HEAD_BELOW_BUTTONS, lambda screen: green(near(screen, HEAD_BELOW_STRIP, 1)).all(),
+                         rest=HEAD_BELOW_BUTTONS)
+    assert green(near(picked, HEAD_BELOW_STRIP, 1)).all()
     code, _, err = run.close(x11, window)
     assert code == 0, err
 

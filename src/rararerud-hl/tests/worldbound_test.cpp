@@ -36,6 +36,15 @@ TEST(CompileWorldBound, TheFirstBaseLinkAwayFromTheOriginIsInside) {
                  Eigen::Vector3f(-0.5f, -0.5f, 0.0f), Eigen::Vector3f(0.5f, 0.5f, 5.0f));
 }
 
+// A ground plane, however long its drawn strip, is left to the bodies standing on it.
+TEST(CompileWorldBound, APlaneOfAnySizeIsLeftOut) {
+    const auto strip = geom(ShapeType::Plane, {100.0f, 0.8f, 0.5f}, Eigen::Vector3f(98, 0, 0), "ground");
+    auto ground = with_geom(link("ground"), strip);
+    auto runner = with_sphere(at(link("runner"), Eigen::Vector3f(0, 0, 1)), "s", 0.25f);
+    expect_bound(bound_of(world_of({body(std::move(ground)), body(std::move(runner))})), Eigen::Vector3f(-0.5f, -0.5f, 0.0f),
+                 Eigen::Vector3f(0.5f, 0.5f, 1.25f));
+}
+
 TEST(CompileWorldBound, TheSceneStatisticReplacesCentreAndExtent) {
     auto world = world_of({body(with_sphere(at(link("far"), Eigen::Vector3f(10, 0, 0)), "s", 1.0f))});
     world.statistic.center = std::array<float, 3>{1, 2, 3};

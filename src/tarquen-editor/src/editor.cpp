@@ -72,6 +72,22 @@ void EditorApp::invert_pause_state(rp::World& world) {
     with_ctrl_params(world, [](EditorAppCtrlParams& params) { params.invert_pause_state(); });
 }
 
+bool running(const Editor& editor) noexcept { return editor.play_state == PlayState::Playing && !editor.paused; }
+
+void EditorApp::press_play(rp::World& world) {
+    const Editor& editor = expect_resource<Editor>(world).read();
+    const bool stopped = editor.play_state == PlayState::Editor;
+    const bool paused = editor.paused;
+    with_ctrl_params(world, [&](EditorAppCtrlParams& params) {
+        if (!stopped && !paused) {
+            params.invert_play_state();
+            return;
+        }
+        if (stopped) params.invert_play_state();
+        if (paused) params.invert_pause_state();
+    });
+}
+
 bool EditorApp::next_frame(rp::World& world) {
     rp::Mut<Editor> editor = expect_resource<Editor>(world);
     if (editor.read().play_state == PlayState::Editor) return false;

@@ -96,9 +96,8 @@ bool just_pressed(rp::World& world, window::Key key) {
 }
 
 void PlaybackToolbarItem::draw(rp::World& world) const {
-    if (tool_button(expect_resource<Editor>(world).read().play_state == PlayState::Playing, "\u25B6")) {
-        EditorApp::invert_play_state(world);
-    }
+    // One of the two lit at a time: ▶ while the simulation runs, ⏸ while paused.
+    if (tool_button(running(expect_resource<Editor>(world).read()), "\u25B6")) EditorApp::press_play(world);
     const bool pause = tool_button(expect_resource<Editor>(world).read().paused, "\u23F8");
     tooltip("Space");
     if (pause || just_pressed(world, window::Key::Space)) EditorApp::invert_pause_state(world);

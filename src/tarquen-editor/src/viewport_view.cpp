@@ -156,10 +156,14 @@ void Viewport::draw(view::ViewContext& context) const {
     if (!world.is_alive(context.entity)) return;
     publish_frame(world, context.entity, context.window, tile);
     if (!paint_image(world, context.entity, tile)) clear_image_presentation(world, context.entity);
-    // The pointer over the image is the camera's: the GUI does not want it
-    // there (the toolbar strip, a child window, keeps it).
-    if (ImGui::IsWindowHovered()) ImGui::CaptureMouseFromApp(false);
     draw_toolbar(context, tile);
+    // The pointer over the image is the camera's and the picking's: the GUI
+    // wants it only over a widget of the toolbar strip, not over the strip's
+    // empty rest, which lies over the picture's top.
+    if (ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows | ImGuiHoveredFlags_NoPopupHierarchy) &&
+        ImGui::GetHoveredID() == 0 && !ImGui::IsAnyItemActive()) {
+        ImGui::CaptureMouseFromApp(false);
+    }
 }
 
 }  // namespace tarquen_editor::viewport

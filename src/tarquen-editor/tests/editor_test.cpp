@@ -71,6 +71,35 @@ TEST_F(PlayControls, TwoPressesOfPlaySwitchStateAndProfileAndLeavePausedAlone) {
     }
 }
 
+// The play button runs the simulation from every state but running, where it stops it.
+TEST_F(PlayControls, ThePlayButtonRunsTheSimulationFromEveryStateButRunning) {
+    struct Case {
+        PlayState state;
+        bool paused;
+        PlayState after;
+        std::vector<std::string> sent;
+    };
+    const std::vector<Case> cases{
+        {PlayState::Playing, true, PlayState::Playing, {"PauseStateChanged(false)"}},
+        {PlayState::Editor, false, PlayState::Playing, {"PlayStateChanged(Playing)"}},
+        {PlayState::Editor, true, PlayState::Playing, {"PlayStateChanged(Playing)", "PauseStateChanged(false)"}},
+        {PlayState::Playing, false, PlayState::Editor, {"PlayStateChanged(Editor)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("{} paused {}", c.state, c.paused));
+        *app.world().resource_mut<Editor>() = Editor{.play_state = c.state, .paused = c.paused};
+        *app.world().resource_mut<WindowUpdateSettings>() =
+            c.state == PlayState::Playing ? WindowUpdateSettings::game() : WindowUpdateSettings::desktop_app();
+        events.clear();
+        EditorApp::press_play(app.world());
+        EXPECT_EQ(events, c.sent);
+        EXPECT_EQ(editor().play_state, c.after);
+        EXPECT_EQ(running(editor()), c.after == PlayState::Playing);
+        EXPECT_FALSE(editor().paused);
+        EXPECT_EQ(settings(), c.after == PlayState::Playing ? WindowUpdateSettings::game() : WindowUpdateSettings::desktop_app());
+    }
+}
+
 TEST_F(PlayControls, TheProfilesHaveTheWindowShellsValues) {
     const WindowUpdateSettings desktop = WindowUpdateSettings::desktop_app();
     EXPECT_EQ(desktop.focused_mode, (UpdateMode{UpdateMode::Kind::Reactive, std::chrono::seconds(5)}));

@@ -162,6 +162,40 @@ TEST_F(EditorInWindow, ThePlayButtonBelowTheTitleBarFlipsThePlayState) {
     EXPECT_EQ(app.world().resource<Editor>().play_state, PlayState::Editor);
 }
 
+// Paused, only ⏸ is lit; ▶ runs the simulation and is then the one lit.
+TEST_F(EditorInWindow, OneOfPlayAndPauseIsLitAndPlayRunsAPausedSimulation) {
+    // Tall enough for both buttons.
+    constexpr std::uint32_t kTall = 200;
+    open(hidden_log(), PlayState::Playing, kWidth, kTall);
+    app.world().resource_mut<Editor>()->paused = true;
+    frames(3);
+    x11->focus(x11_window());
+    // Below the 34-high title bar: the strip's 8 of padding, then 40-high buttons 4 apart.
+    constexpr int kPlayTop = 34 + 8;
+    constexpr int kPauseTop = kPlayTop + 40 + 4;
+    const auto lit = [](const test_support::x11::RootCapture& shot, int top) {
+        // A corner of the button, clear of its glyph, against the strip's fill past the button's right edge.
+        return rgb(shot.pixel(12, top + 4)) != rgb(shot.pixel(52, top + 4));
+    };
+    x11->move_pointer(kWidth - 4, kTall - 4);
+    auto screen = frames_until([&](const auto& shot) { return lit(shot, kPauseTop); });
+    EXPECT_TRUE(lit(screen, kPauseTop));
+    EXPECT_FALSE(lit(screen, kPlayTop));
+    x11->move_pointer(28, kPlayTop + 20);
+    frames(3);
+    x11->button_down(1);
+    frames(3);
+    x11->button_up(1);
+    frames(3);
+    EXPECT_EQ(events(), (std::vector<std::string>{"pause"}));
+    EXPECT_EQ(app.world().resource<Editor>().play_state, PlayState::Playing);
+    EXPECT_FALSE(app.world().resource<Editor>().paused);
+    x11->move_pointer(kWidth - 4, kTall - 4);
+    screen = frames_until([&](const auto& shot) { return lit(shot, kPlayTop); });
+    EXPECT_TRUE(lit(screen, kPlayTop));
+    EXPECT_FALSE(lit(screen, kPauseTop));
+}
+
 TEST_F(EditorInWindow, F10DoesNothingWhileEditing) {
     open(hidden_log(), PlayState::Editor);
     frames(3);

@@ -79,6 +79,30 @@ TEST(ElideTitle, KeepsWhatFitsAndEndsAnOverflowingTitleInAnEllipsisOnWholeCharac
     for (const ElideCase& c : cases) EXPECT_EQ(elide_title(c.title, c.max_width, width), c.shown) << c.title << " " << c.max_width;
 }
 
+TEST(FitTabs, AFullBarCutsTheWideTitlesShortSoEveryCloseButtonFits) {
+    // Ten points a byte; a closable tab adds 2 x 12 padding, a 4 gap and a 12 button.
+    const TextWidth width = [](std::string_view text) { return 10.0f * static_cast<float>(text.size()); };
+    const EditorStyle style;
+    const auto bar = [&](float room) {
+        std::vector<BarTab> tabs;
+        for (const char* title : {"Log", "Files Explorer Long", "Scene Hierarchy"}) {
+            tabs.push_back(BarTab{TileId{tabs.size() + 1}, title, true, tab_width(width(title), style, true)});
+        }
+        fit_tabs(tabs, room, style, width);
+        return tabs;
+    };
+    const std::vector<BarTab> roomy = bar(490.0f);
+    EXPECT_EQ(roomy[1].title, "Files Explorer Long") << "a bar with room keeps every title";
+    EXPECT_EQ(roomy[1].width, 230.0f);
+    const std::vector<BarTab> full = bar(300.0f);
+    EXPECT_EQ(full[0].title, "Log") << "a tab narrower than its share keeps its width";
+    EXPECT_EQ(full[0].width, 70.0f);
+    EXPECT_EQ(full[1].title, "File\xE2\x80\xA6");
+    EXPECT_EQ(full[2].title, "Scen\xE2\x80\xA6");
+    EXPECT_EQ(full[1].width, 115.0f);
+    EXPECT_EQ(full[2].width, 115.0f);
+}
+
 /// The stand-in workspace with the geometry of its left group's tabs.
 struct TwoGroups : testing::TwoGroups {
     static float text(const char* title) { return ImGui::CalcTextSize(title).x; }

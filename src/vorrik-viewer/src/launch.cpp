@@ -27,12 +27,13 @@ zirivirid::app::AppSettings viewer_settings(const ViewerLaunchOptions& options, 
     return settings;
 }
 
-void launch(ViewerLaunchOptions options) {
+std::optional<std::string> launch(ViewerLaunchOptions options) {
     const bool callers_layout = options.layout.has_value();
     tarquen_editor::layout::ViewerLayout layout = callers_layout ? *options.layout : zirivirid::ui::interactive_viewer_layout();
     zirivirid::app::AppSettings settings = viewer_settings(options, layout);
     auto delegate = std::make_unique<ViewerApp>(std::move(options.sync_data), std::move(options.model), options.play,
                                                 std::move(options.before_step));
+    const std::shared_ptr<const std::optional<std::string>> failure = delegate->first_failure();
     // A failed start (no display) is the caller's error, not a closed window.
     const std::unique_ptr<render_platform::app::App> app = zirivirid::app::ZiriviRid(std::move(settings), std::move(delegate)).start();
     // A caller's layout naming a view nobody registered is refused before the
@@ -40,6 +41,7 @@ void launch(ViewerLaunchOptions options) {
     if (callers_layout && app->is_plugin_added<tarquen_editor::TarquenEditorPlugin>())
         tarquen_editor::check_layout_views(layout, app->world());
     app->run();
+    return *failure;
 }
 
 }  // namespace vorrik_viewer::viewer

@@ -4,6 +4,7 @@
 #include <vorrik_viewer/viewer/transform_sync.hpp>
 
 #include <zirivirid/command/scene_commands.hpp>
+#include <zirivirid/event.hpp>
 #include <zirivirid/io/scene_loading_state.hpp>
 
 #include <tarquen_editor/editor.hpp>
@@ -12,6 +13,7 @@
 #include <tarquen_editor/viewport_components.hpp>
 
 #include <render_platform/app/app_exts.hpp>
+#include <render_platform/app/observer.hpp>
 #include <render_platform/app/system.hpp>
 #include <render_platform/window/gui_plugin.hpp>
 #include <vorrik_log/log.hpp>
@@ -119,6 +121,10 @@ void ViewerApp::configure_app(rp::App& app) {
     world.init_resource<ViewerLoadingOverlay>();
     world.init_resource<platform::native::ViewerGuide>();
     app.add_systems(rp::Update{}, rp::system("vorrik_viewer::viewer::queue_pending_initial_scene", &queue_pending_initial_scene));
+    app.add_observer(rp::observer("vorrik_viewer::viewer::keep_first_failure",
+                                  [failure = first_failure_](rp::Trigger<zirivirid::event::PanicEvent> panic) {
+                                      if (!*failure) *failure = panic.event().message;
+                                  }));
     // The editor, its panels and the file explorer come with the GUI group of
     // a windowed run; a headless run still roots an explorer at set-up.
     if (!app.is_plugin_added<tarquen_editor::TarquenEditorPlugin>()) {
@@ -129,7 +135,9 @@ void ViewerApp::configure_app(rp::App& app) {
     world.resource_mut<tarquen_editor::Editor>()->play_state = tarquen_editor::PlayState::Playing;
     world.resource_mut<tarquen_editor::Editor>()->paused = !play_;
     world.insert_resource(tarquen_editor::WindowUpdateSettings::game());
-    tarquen_editor::toolbar::register_editor_toolbar_item<ViewerToolbarButtons>(app);
+    // Without a guide address the button could only report that it has none.
+    if (!world.resource<platform::native::ViewerGuide>().site.empty())
+        tarquen_editor::toolbar::register_editor_toolbar_item<ViewerToolbarButtons>(app);
     if (before_step_) {
         app.add_systems(rp::Update{}, rp::system("vorrik_viewer::viewer::pause_after_refused_step", [refused = step_refused_](rp::World& inner) {
                             if (!std::exchange(*refused, false)) return;

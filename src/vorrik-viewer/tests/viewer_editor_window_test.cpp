@@ -86,10 +86,10 @@ TEST_F(ViewerEditorWindow, ShowsTheSceneTreeScenesAndSimulationPanelsOfTheIntera
         EXPECT_TRUE(titles.held.contains(title)) << title;
     EXPECT_EQ(titles.held.size(), 15u);
     EXPECT_TRUE(titles.drawn.contains("Viewport"));
-    // The simulation's toolbar group beside the viewer's own help button.
+    // The simulation's toolbar group; no help button, since no guide address is configured.
     const auto& toolbar = app->world().resource<editor::toolbar::EditorToolbarRegistry>();
     EXPECT_TRUE(toolbar.contains("scene_controls"));
-    EXPECT_TRUE(toolbar.contains("viewer_help"));
+    EXPECT_FALSE(toolbar.contains("viewer_help"));
     // Paused, not stopped: the step control works from the first frame.
     const editor::Editor& shell = app->world().resource<editor::Editor>();
     EXPECT_EQ(shell.play_state, editor::PlayState::Playing);

@@ -92,9 +92,9 @@ TEST(PanicAnalysis, TheWindowNamesTheLinkItsGeometriesAndItsVelocities) {
           std::string("List[1]"), std::string("Large DOF Velocity"), std::string("[NaN, 0.5, 2000000.0]")}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
     }
-    // The velocities are read when drawn, not when the panic happened.
-    dofs(sim.instances.items[0]).vel = {1.0f, 2.0f, 3.0f, 0.0f};
-    EXPECT_NE(gui.run([&] { analyzer::show_analysis_window(sim, report); }).find("[1.0, 2.0, 3.0]"), std::string::npos);
+    // The velocities are those of the panic, not of the world the editor reset after it.
+    dofs(sim.instances.items[0]).vel = {0.0f, 0.0f, 0.0f, 0.0f};
+    EXPECT_NE(gui.run([&] { analyzer::show_analysis_window(sim, report); }).find("[NaN, 0.5, 2000000.0]"), std::string::npos);
 
     // An emptied report (the window closed) draws nothing.
     report.analysis.reset();
@@ -114,9 +114,11 @@ TEST(PanicAnalyzerPlugin, EachPanicReplacesTheReportAndAClosedWindowStaysClosed)
     dofs(sim().instances.items[0]).vel = {kNaN, 0.0f, 0.0f, 0.0f};
     app.world().trigger(event::PanicEvent{"first"});
     EXPECT_EQ(report().analysis->links, (std::map<std::size_t, bool>{{link_named(sim(), "ball"), true}}));
+    EXPECT_EQ(report().analysis->message, "first");
     dofs(sim().instances.items[0]).vel = {0.0f, 0.0f, 0.0f, kNaN};
     app.world().trigger(event::PanicEvent{"second"});
     EXPECT_EQ(report().analysis->links, (std::map<std::size_t, bool>{{link_named(sim(), "h_link"), true}}));
+    EXPECT_EQ(report().analysis->message, "second");
 
     report().analysis.reset();
     for (int frame = 0; frame < 3; ++frame) app.update();
@@ -174,7 +176,10 @@ TEST(PanicAnalyzerPlugin, AStepThatThrowsOpensTheWindowNamingTheLinkInTheWindowe
     const auto& report = app->world().resource<AnalysisReport>();
     ASSERT_TRUE(report.analysis.has_value());
     EXPECT_EQ(report.analysis->links, (std::map<std::size_t, bool>{{link_named(sim, "ball"), true}}));
-    for (const std::string& expected : {fmt::format("Link[{}]", link_named(sim, "ball")), std::string("ball"), std::string("[NaN")})
+    // The window opens with the failure's own text, as the step raised it.
+    ASSERT_FALSE(report.analysis->message.empty());
+    for (const std::string& expected : {report.analysis->message.substr(0, 40), fmt::format("Link[{}]", link_named(sim, "ball")),
+                                        std::string("ball"), std::string("[NaN")})
         EXPECT_NE(logged.find(expected), std::string::npos) << expected << " in\n" << logged;
     const ImGuiWindow* window = ImGui::FindWindowByName("Panic Analysis");
     ASSERT_NE(window, nullptr);

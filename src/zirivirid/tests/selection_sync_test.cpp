@@ -187,6 +187,20 @@ TEST(SelectionSync, PicksReplaceTheSelectionAndDeselectsRemoveBothKindsOfTheirGe
     EXPECT_EQ(rig.items(), (std::vector<SelectionItem>{MeshItem{3, a}}));
 }
 
+// A pick hits one mesh of a mesh file; the highlight covers its whole link.
+TEST(SelectionSync, APickedMeshFlagsEveryMeshOfItsLinkAndADeselectClearsThemAll) {
+    SelectionRig rig;
+    // Geometry 3, drawn with two meshes, and the box 4 make the tip link.
+    rig.pick(rig.mesh_of(0, 3));
+    EXPECT_EQ(rig.flagged(0), (std::set<std::size_t>{3, 4}));
+    EXPECT_EQ(rig.flagged(1), (std::set<std::size_t>{3, 4}));
+    rig.pick(rig.mesh_of(0, 0));
+    EXPECT_EQ(rig.flagged(0), (std::set<std::size_t>{0, 1, 3, 4})) << "a second link, picked with Shift";
+    rig.pick(rig.mesh_of(0, 4), false);
+    EXPECT_EQ(rig.flagged(0), (std::set<std::size_t>{0, 1}));
+    EXPECT_EQ(rig.flagged(1), (std::set<std::size_t>{0, 1}));
+}
+
 TEST(SelectionSync, TheMappingLogsWhatItUpdatedAndWhatItCouldNotFind) {
     SelectionRig rig;
     const MappingLog log;

@@ -404,7 +404,9 @@ TEST(PlayControl, SimulationPanicsBecomePanicEventsAndTheFrameGoesOn) {
     if (log.installed()) {
         const auto messages = log.messages();
         ASSERT_EQ(messages.size(), 2u);
-        EXPECT_EQ(messages[0], "panic on scene update");
+        // The log says what failed, as the event does.
+        EXPECT_FALSE(panics[0].empty());
+        EXPECT_EQ(messages[0], "panic on scene update: " + panics[0]);
         EXPECT_EQ(messages[1].rfind("panic on single step: \"", 0), 0u) << messages[1];
     }
 }

@@ -45,6 +45,8 @@ model::WorldBound compute_world_bound(const rararerud_core::model::Model& model,
     for (std::size_t i = 0; i < apparent.links.size(); ++i) {
         std::optional<Aabb3> local;
         for (const std::size_t g : apparent.links[i].geoms) {
+            // A plane is ground, however large its drawn size: the view frames the bodies on it.
+            if (apparent.geometries.at(g).shape == tarquen_scene_descriptor::multibody::geom::ShapeType::Plane) continue;
             const auto& map = apparent.geom_low_maps.at(g);
             for (std::uint64_t c = map.first_collider; c < map.first_collider + map.collider_count; ++c) {
                 const auto& collider = scene.colliders.at(c);

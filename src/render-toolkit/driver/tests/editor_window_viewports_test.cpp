@@ -13,6 +13,7 @@
 #include <tarquen_editor/layout.hpp>
 #include <tarquen_editor/view/components.hpp>
 #include <tarquen_editor/viewport.hpp>
+#include <tarquen_editor/viewport_toolbar.hpp>
 #include <tarquen_editor/viewport_view.hpp>
 
 #include <render_platform/app/app.hpp>
@@ -52,8 +53,20 @@ constexpr float kRadius = 5.0f;
 /// The panel's left edge: it covers the window's right quarter, over viewport B.
 constexpr float kPanelLeft = kWidth * 0.75f;
 
+/// A button 64 points wide at the start of every viewport's toolbar strip.
+struct StripButton final : vp::ViewportToolbarItem {
+    static constexpr float kWidth = 64.0f;
+    std::string_view id() const override { return "test.button"; }
+    bool applies(app::Entity, std::optional<app::Entity>, const app::World&) const override { return true; }
+    float width() const override { return kWidth; }
+    void draw(view::ViewId, app::Entity, app::World&) const override {
+        ImGui::Button("button", ImVec2(kWidth, vp::ViewportToolbarRegistry::kCellSize));
+    }
+};
+
 struct EditorWithTwoViewports {
     explicit EditorWithTwoViewports(bool panel) {
+        tarquen_editor::viewport::register_viewport_toolbar_item<StripButton>(a);
         test_support::x11::process_display();
         x11 = std::make_unique<test_support::x11::X11Session>();
         test_support::add_gui_window(a, kWidth, kHeight);
@@ -172,6 +185,28 @@ TEST(EditorWindowViewports, TheWheelOverAPanelDoesNotZoomAndOverAViewportDoes) {
     rig.scroll_up();
     EXPECT_TRUE(rig.frames_until([&] { return rig.orbit(rig.camera_b).target_radius < kRadius; }));
     EXPECT_EQ(rig.orbit(rig.camera_a).target_radius, kRadius);
+}
+
+// The strip lies over the picture's top: only its widgets keep the pointer
+// from the camera and the picking, not the strip's empty rest.
+TEST(EditorWindowViewports, OnlyTheToolbarStripsWidgetsKeepThePointer) {
+    EditorWithTwoViewports rig(false);
+    const vp::LogicalRect a = *rig.tile(rig.camera_a);
+    const std::optional<vp::LogicalRect> strip = vp::toolbar_strip(a);
+    ASSERT_TRUE(strip.has_value());
+    const auto wants_pointer_at = [&](int x, int y) {
+        rig.point_at(x, y, rig.camera_a);
+        // Two frames: the claim a frame's widgets make holds from the next one.
+        rig.frames(2);
+        return rig.a.world().resource<rw::GuiInputClaims>().wants_pointer;
+    };
+    const int button_y = static_cast<int>(strip->min_y + vp::ViewportToolbarRegistry::kCellSize / 2);
+    EXPECT_TRUE(wants_pointer_at(static_cast<int>(strip->min_x + StripButton::kWidth / 2), button_y)) << "over the button";
+    EXPECT_FALSE(wants_pointer_at(static_cast<int>(strip->min_x + StripButton::kWidth + 30), button_y)) << "beside the button";
+    EXPECT_FALSE(wants_pointer_at(static_cast<int>(strip->min_x + StripButton::kWidth / 2),
+                                  static_cast<int>(strip->min_y + vp::ViewportToolbarRegistry::kCellSize + 6)))
+        << "just below the button, still inside the strip";
+    EXPECT_FALSE(wants_pointer_at(rig.inside(rig.camera_a).first, rig.inside(rig.camera_a).second)) << "over the picture";
 }
 
 }  // namespace

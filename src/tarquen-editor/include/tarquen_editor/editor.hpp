@@ -88,6 +88,9 @@ private:
 };
 
 /// The play controls that take the whole world.
+/// Whether the simulation runs: playing and not paused.
+bool running(const Editor& editor) noexcept;
+
 struct EditorApp {
     /// `EditorAppCtrlParams::invert_play_state` with its commands applied
     /// at once; stops with "editor control params should be valid" without
@@ -95,6 +98,10 @@ struct EditorApp {
     static void invert_play_state(render_platform::app::World& world);
     /// `EditorAppCtrlParams::invert_pause_state` in the same way.
     static void invert_pause_state(render_platform::app::World& world);
+    /// The play button: while the simulation runs (playing, not paused) it
+    /// flips the play state; otherwise it starts playing and lets go of a
+    /// pause, so the simulation runs.
+    static void press_play(render_platform::app::World& world);
     /// Steps once while playing: pauses first when running (triggering
     /// `PauseStateChanged(true)`), then triggers `StepNextFrame`; false and
     /// nothing sent in the `Editor` state. Stops without `Editor`.

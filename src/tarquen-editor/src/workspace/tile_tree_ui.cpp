@@ -124,6 +124,37 @@ std::string elide_title(std::string_view title, float max_width, TextWidth width
     return std::string(kEllipsis);
 }
 
+void fit_tabs(std::vector<BarTab>& tabs, float room, const EditorStyle& style, TextWidth measure) {
+    float total = 0.0f;
+    for (const BarTab& tab : tabs) total += tab.width;
+    if (total <= room || tabs.empty()) return;
+    // The narrow tabs keep their width; the others share what is left
+    // equally, their titles cut short, so every close button shows. The
+    // share only grows as narrow tabs are found, so this settles.
+    float share = room / static_cast<float>(tabs.size());
+    for (;;) {
+        float left = room;
+        std::size_t wide = 0;
+        for (const BarTab& tab : tabs) {
+            if (tab.width <= share) {
+                left -= tab.width;
+            } else {
+                ++wide;
+            }
+        }
+        if (wide == 0) return;
+        const float wider = left / static_cast<float>(wide);
+        if (!(wider > share)) break;
+        share = wider;
+    }
+    for (BarTab& tab : tabs) {
+        if (tab.width <= share) continue;
+        const float chrome = tab_width(0.0f, style, tab.closable);
+        tab.title = elide_title(tab.title, std::max(0.0f, share - chrome), measure);
+        tab.width = std::max(share, tab_width(measure(tab.title), style, tab.closable));
+    }
+}
+
 // No background: a viewport's tile shows the window's camera behind it.
 TileTreeUi::TileTreeUi(Rect region) : region_(region) {
     ImGui::SetNextWindowPos(min_of(region));
@@ -280,23 +311,27 @@ void TileTreeUi::draw_tab_bar(Tiles& tiles, TileId group, Rect area, EditorTileB
     const Rect menu{std::max(bar.min_x, bar.max_x - height), bar.min_y, bar.max_x, bar.max_y};
 
     ImGui::PushClipRect(min_of(bar), ImVec2(menu.min_x, bar.max_y), true);
-    float x = bar.min_x;
-    const Tabs* tabs = tiles.get(group)->tabs();
-    for (std::size_t index = 0; index < tabs->children.size(); ++index) {
-        const TileId child = tabs->children[index];
+    // Kept between frames, as the tab slots are, so drawing allocates nothing once warm.
+    static thread_local std::vector<BarTab> shown;
+    shown.clear();
+    for (const TileId child : tiles.get(group)->tabs()->children) {
         if (!tiles.is_visible(child)) continue;
-        const std::string title = behavior.tab_title(tiles, child);
+        std::string title = behavior.tab_title(tiles, child);
         const bool closable = behavior.is_tab_closable(tiles, child);
-        const float title_width = ImGui::CalcTextSize(title.c_str()).x;
-        const float width = tab_width(title_width, style, closable);
-        const Rect rect{x, bar.min_y, x + width, bar.max_y};
-        ImGui::PushID(static_cast<int>(child.value));
-        draw_tab(tiles, child, tabs->active == child, rect, title, closable, behavior);
+        const float width = tab_width(ImGui::CalcTextSize(title.c_str()).x, style, closable);
+        shown.push_back(BarTab{child, std::move(title), closable, width});
+    }
+    fit_tabs(shown, menu.min_x - bar.min_x, style,
+             [](std::string_view text) { return ImGui::CalcTextSize(text.data(), text.data() + text.size()).x; });
+    float x = bar.min_x;
+    for (const BarTab& tab : shown) {
+        const Rect rect{x, bar.min_y, x + tab.width, bar.max_y};
+        ImGui::PushID(static_cast<int>(tab.tile.value));
+        // Selecting a tab changes the group: read it for each.
+        draw_tab(tiles, tab.tile, tiles.get(group)->tabs()->active == tab.tile, rect, tab.title, tab.closable, behavior);
         ImGui::PopID();
-        tab_slots().push_back(TabSlot{group, child, (rect.min_x + rect.max_x) * 0.5f});
-        x += width;
-        // Selecting a tab changes the group: read it again.
-        tabs = tiles.get(group)->tabs();
+        tab_slots().push_back(TabSlot{group, tab.tile, (rect.min_x + rect.max_x) * 0.5f});
+        x += tab.width;
     }
     ImGui::PopClipRect();
     behavior.pane_menu_button(tiles, group, menu);

@@ -36,7 +36,7 @@ std::optional<DofRange> dof_range(const SceneTreeViewer& viewer, std::size_t lin
     return DofRange{first ? first->dof_vel_index : 0, last->dof_vel_index + last->num_dof()};
 }
 
-std::span<const float> world_velocities(const rararerud::rararerud::RarareRud& sim) {
+const std::vector<float>& world_velocities(const rararerud::rararerud::RarareRud& sim) {
     return sim.instances.items.front().state.components.get<rararerud_core::data::kinematics::DofKinematics>().vel;
 }
 
@@ -46,7 +46,7 @@ bool is_suspicious_velocity(float velocity) noexcept { return std::isnan(velocit
 
 std::optional<Analysis> analyze(const rararerud::rararerud::RarareRud& sim) {
     if (!sim.model() || sim.instances.items.empty()) return std::nullopt;
-    const std::span<const float> velocities = world_velocities(sim);
+    const std::vector<float>& velocities = world_velocities(sim);
     const SceneTreeViewer viewer(*sim.model());
     std::vector<std::optional<std::size_t>> owners(viewer.scene().num_dof_vel);
     for (std::size_t link = 0; link < viewer.apparent().links.size(); ++link) {
@@ -55,6 +55,7 @@ std::optional<Analysis> analyze(const rararerud::rararerud::RarareRud& sim) {
         for (std::uint64_t dof = range->begin; dof < range->end && dof < owners.size(); ++dof) owners[dof] = link;
     }
     Analysis out;
+    out.velocities = velocities;
     for (std::size_t dof = 0; dof < velocities.size(); ++dof) {
         if (!is_suspicious_velocity(velocities[dof])) continue;
         if (dof < owners.size() && owners[dof]) {
@@ -66,9 +67,9 @@ std::optional<Analysis> analyze(const rararerud::rararerud::RarareRud& sim) {
     return out;
 }
 
-std::span<const float> link_dof_velocities(const rararerud::rararerud::RarareRud& sim, std::size_t link) {
-    const std::span<const float> velocities = world_velocities(sim);
-    const auto range = dof_range(SceneTreeViewer(*sim.model()), link);
+std::span<const float> link_dof_velocities(const Analysis& analysis, const SceneTreeViewer& viewer, std::size_t link) {
+    const std::span<const float> velocities = analysis.velocities;
+    const auto range = dof_range(viewer, link);
     if (!range || range->begin >= velocities.size()) return {};
     return velocities.subspan(range->begin, std::min<std::size_t>(range->end, velocities.size()) - range->begin);
 }

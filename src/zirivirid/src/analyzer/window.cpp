@@ -30,13 +30,16 @@ void label_row(const char* name) {
     ImGui::TableSetColumnIndex(1);
 }
 
-void link_entry(const Sim& sim, const rararerud_hl::model::viewer::SceneTreeViewer& viewer, std::size_t link, bool large) {
+void link_entry(const Analysis& analysis, const rararerud_hl::model::viewer::SceneTreeViewer& viewer, std::size_t link, bool large) {
     if (!ImGui::CollapsingHeader(fmt::format("Link[{}]", link).c_str(), ImGuiTreeNodeFlags_DefaultOpen)) return;
-    ui::panic_rows::draw_issue_section(sim, viewer, link, large);
+    ui::panic_rows::draw_issue_section(analysis, viewer, link, large);
 }
 
-void obs_panic(rp::Trigger<event::PanicEvent>, rp::Res<Sim> sim, rp::ResMut<AnalysisReport> report) {
-    if (auto analysis = analyze(*sim)) report->analysis = std::move(analysis);
+void obs_panic(rp::Trigger<event::PanicEvent> panic, rp::Res<Sim> sim, rp::ResMut<AnalysisReport> report) {
+    if (auto analysis = analyze(*sim)) {
+        analysis->message = panic.event().message;
+        report->analysis = std::move(analysis);
+    }
 }
 
 void analyze_window(std::optional<rp::Res<render_platform::window::Gui>> gui, rp::Res<Sim> sim, rp::ResMut<AnalysisReport> report) {
@@ -46,7 +49,7 @@ void analyze_window(std::optional<rp::Res<render_platform::window::Gui>> gui, rp
 
 }  // namespace
 
-void draw_issue_grid_body(const Sim& sim, const rararerud_hl::model::viewer::LinkView& link,
+void draw_issue_grid_body(const Analysis& analysis, const rararerud_hl::model::viewer::LinkView& link,
                           const rararerud_hl::model::viewer::SceneTreeViewer& viewer, bool large_dof_velocity) {
     const auto& record = link.link();
     label_row("Name");
@@ -59,7 +62,7 @@ void draw_issue_grid_body(const Sim& sim, const rararerud_hl::model::viewer::Lin
     if (large_dof_velocity) {
         label_row("Large DOF Velocity");
         ImGui::PushStyleColor(ImGuiCol_Text, kRed);
-        ImGui::TextWrapped("%s", vorrik_utils::format::list(link_dof_velocities(sim, link.index()), vorrik_utils::format::debug_f32).c_str());
+        ImGui::TextWrapped("%s", vorrik_utils::format::list(link_dof_velocities(analysis, viewer, link.index()), vorrik_utils::format::debug_f32).c_str());
         ImGui::PopStyleColor();
     }
 }
@@ -70,9 +73,11 @@ void show_analysis_window(const Sim& sim, AnalysisReport& report) {
     bool open = true;
     ImGui::SetNextWindowSize(ImVec2(200.0f, 0.0f), ImGuiCond_FirstUseEver);
     if (ImGui::Begin("Panic Analysis", &open)) {
+        // The failure's own words first: they name the DOF and the likely cause.
+        if (!report.analysis->message.empty()) ImGui::TextWrapped("%s", report.analysis->message.c_str());
         ImGui::TextUnformatted("Potential issues detected:");
         const ui::BodyTextScope body_text;
-        for (const auto& [link, large] : report.analysis->links) link_entry(sim, viewer, link, large);
+        for (const auto& [link, large] : report.analysis->links) link_entry(*report.analysis, viewer, link, large);
         // Suspicious velocities no link drives are listed, not dropped.
         for (const std::uint64_t dof : report.analysis->unowned_dofs) ImGui::TextColored(kRed, "DOF[%llu] (no link)", static_cast<unsigned long long>(dof));
     }

@@ -7,7 +7,7 @@
 
 namespace zirivirid::ui::panic_rows {
 
-void draw_issue_section(const rararerud::rararerud::RarareRud& sim, const rararerud_hl::model::viewer::SceneTreeViewer& viewer,
+void draw_issue_section(const analyzer::Analysis& analysis, const rararerud_hl::model::viewer::SceneTreeViewer& viewer,
                         std::size_t link, bool large_dof_velocity) {
     const std::optional<rararerud_hl::model::viewer::LinkView> view = viewer.find_link(link);
     Label text;
@@ -18,7 +18,7 @@ void draw_issue_section(const rararerud::rararerud::RarareRud& sim, const rarare
     // Each link's grid sizes its columns on its own.
     ImGui::PushID(static_cast<int>(link));
     if (ImGui::BeginTable(format_label(text, "{}", link), 2, ImGuiTableFlags_RowBg)) {
-        analyzer::draw_issue_grid_body(sim, *view, viewer, large_dof_velocity);
+        analyzer::draw_issue_grid_body(analysis, *view, viewer, large_dof_velocity);
         ImGui::EndTable();
     }
     ImGui::PopID();

@@ -27,6 +27,7 @@ void SelectionInfoPlugin::build(rp::App& app) {
     app.add_observer(rp::observer("zirivirid::ui::selection_info::clear_selection_on_spawn", selection::clear_selection_on_spawn));
     app.add_systems(rp::Update{},
                     rp::system("zirivirid::ui::selection_info::sync_pick_selection_to_state", selection::sync_pick_selection_to_state));
+    app.add_systems(rp::Update{}, rp::system("zirivirid::ui::selection_info::pick_whole_links", selection::pick_whole_links));
 }
 
 }  // namespace zirivirid::ui::selection_info

@@ -132,6 +132,34 @@ void sync_pick_selection_to_state(rp::EventReader<render_toolkit::picking::Point
     }
 }
 
+void pick_whole_links(rp::EventReader<render_toolkit::picking::PointerEvent<ss::Select>> selects,
+                      rp::EventReader<render_toolkit::picking::PointerEvent<ss::Deselect>> deselects,
+                      rp::Query<ss::ScenePickSelection> picks, rp::Query<rp::Entity, const scene::SceneVisualization> scenes,
+                      rp::Query<const rp::Children> children, rp::Query<const ss::VisualEntityIndex> geometries,
+                      rp::Res<rararerud::rararerud::RarareRud> sim) {
+    if (!sim->model()) {
+        selects.clear();
+        deselects.clear();
+        return;
+    }
+    const SceneTreeViewer viewer(*sim->model());
+    const auto link_of = [&](rp::Entity mesh) -> std::optional<std::size_t> {
+        auto index = geometries.get(mesh);
+        if (!index) return std::nullopt;
+        const auto& all = viewer.apparent().geometries;
+        const auto geometry = static_cast<std::size_t>((*index).geometry);
+        return geometry < all.size() ? all[geometry].link : std::nullopt;
+    };
+    const SelectionEntities entities{picks, scenes, children, geometries};
+    // As the picking decides: deselections first, so a link both left and picked ends picked.
+    for (const auto& event : deselects.read()) {
+        if (const auto link = link_of(event.target)) update_selection_with_entity_map(entities, SceneTreeItem::link(*link), false, viewer);
+    }
+    for (const auto& event : selects.read()) {
+        if (const auto link = link_of(event.target)) update_selection_with_entity_map(entities, SceneTreeItem::link(*link), true, viewer);
+    }
+}
+
 void clear_selection_on_spawn(rp::Trigger<event::SceneSpawnedEvent>, rp::ResMut<SelectionState> state) { state->items.clear(); }
 
 }  // namespace zirivirid::ui::selection

@@ -31,7 +31,7 @@ void on_scene_update(rp::ResMut<Sim> sim, std::optional<rp::Res<tarquen_editor::
                      rp::Commands commands) {
     if (editor && ((*editor)->play_state == tarquen_editor::PlayState::Editor || (*editor)->paused)) return;
     guarded(commands, [&] { sim->tick(time->delta()); },
-            [](const std::exception&) { vorrik_log::error(kLogTarget, "panic on scene update"); });
+            [](const std::exception& panic) { vorrik_log::error(kLogTarget, "panic on scene update: {}", panic.what()); });
 }
 
 void sys_handle_joint_changes(rp::EventReader<event::JointValuesChanged> changes, rp::ResMut<Sim> sim) {

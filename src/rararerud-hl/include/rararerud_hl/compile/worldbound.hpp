@@ -23,8 +23,8 @@ struct WorldBound {
 
 namespace rararerud_hl::compile::worldbound {
 
-/// The box of every link's colliders (height fields and unbounded shapes
-/// left out) at the links' initial poses, every link origin and the world
+/// The box of every link's colliders (planes of any size, height fields
+/// and unbounded shapes left out) at the links' initial poses, every link origin and the world
 /// origin; half extents at least 0.5; the scene's `statistic` replaces the
 /// centre and half extents it sets.
 model::WorldBound compute_world_bound(const rararerud_core::model::Model& model,

@@ -124,28 +124,14 @@ std::string str_arg(const py::handle value, const char* name) {
     return value.cast<std::string>();
 }
 
-py::object load_model_from_file(const py::object& path_arg) {
-    return load_scene(rararerud::loader::SceneLoaderFromFile{scene_file_path(str_arg(path_arg, "path"))});
+py::object load_model_from_file(const py::object& path) {
+    return load_scene(rararerud::loader::SceneLoaderFromFile{scene_file_path(path_arg(path, "path"))});
 }
 
 py::object load_mjcf_str(const py::object& mjcf_arg) {
     const std::string mjcf = str_arg(mjcf_arg, "mjcf");
     const std::span bytes(reinterpret_cast<const std::uint8_t*>(mjcf.data()), mjcf.size());
     return load_scene(rararerud::loader::SceneLoaderFromBuf{std::nullopt, bytes, rararerud::loader::SceneFormat::Mjcf});
-}
-
-/// A path argument as the file system names it: its bytes, never re-encoded.
-std::filesystem::path path_arg(const py::handle value, const char* name) {
-    PyObject* path = PyOS_FSPath(value.ptr());
-    if (!path) {
-        PyErr_Clear();
-        throw py::type_error(std::string("argument '") + name + "': expected a str or os.PathLike");
-    }
-    auto fspath = py::reinterpret_steal<py::object>(path);
-    if (PyBytes_Check(path)) return std::string(PyBytes_AS_STRING(path), PyBytes_GET_SIZE(path));
-    auto bytes = py::reinterpret_steal<py::object>(PyUnicode_EncodeFSDefault(path));
-    if (!bytes) throw py::error_already_set();
-    return std::string(PyBytes_AS_STRING(bytes.ptr()), PyBytes_GET_SIZE(bytes.ptr()));
 }
 
 py::str fs_decoded(const std::filesystem::path& path) {

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarquen_editor::workspace {
 
@@ -28,6 +29,20 @@ using TextWidth = float (*)(std::string_view text);
 /// whole characters that fits with "…" after it, followed by "…" (just "…"
 /// when nothing else fits).
 std::string elide_title(std::string_view title, float max_width, TextWidth width);
+
+/// One tab of a bar as drawn: its title (cut short when the bar is full)
+/// and its width.
+struct BarTab {
+    TileId tile;
+    std::string title;
+    bool closable = false;
+    float width = 0.0f;
+};
+
+/// Makes tabs wider than a bar of `room` fit it: the tabs narrower than an
+/// equal share keep their width, the others share the rest equally with
+/// their titles elided, so that no close button lies past the bar.
+void fit_tabs(std::vector<BarTab>& tabs, float room, const EditorStyle& style, TextWidth width);
 
 /// Where a dragged tile would go if it were dropped now.
 struct DropTarget {

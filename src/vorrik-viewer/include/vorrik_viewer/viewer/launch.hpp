@@ -15,6 +15,7 @@
 #include <memory>
 
 #include <optional>
+#include <string>
 
 namespace vorrik_viewer::viewer {
 
@@ -37,10 +38,11 @@ struct ViewerLaunchOptions {
 /// on, selection and the performance view off.
 zirivirid::app::AppSettings viewer_settings(const ViewerLaunchOptions& options, tarquen_editor::layout::ViewerLayout layout);
 
-/// Runs the viewer until its window closes. A start that fails (no display)
-/// throws `zirivirid::app::StartError`, and a caller's layout naming an
-/// unregistered view throws `tarquen_editor::UnregisteredLayoutViewError`,
-/// both before the loop starts.
-void launch(ViewerLaunchOptions options);
+/// Runs the viewer until its window closes; returns the text of the first
+/// simulation failure that stopped playing, if one did. A start that fails
+/// (no display) throws `zirivirid::app::StartError`, and a caller's layout
+/// naming an unregistered view throws
+/// `tarquen_editor::UnregisteredLayoutViewError`, both before the loop starts.
+std::optional<std::string> launch(ViewerLaunchOptions options);
 
 }  // namespace vorrik_viewer::viewer

@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace vorrik_viewer::viewer {
@@ -60,6 +61,10 @@ public:
     void on_update(render_platform::app::World&) override {}
     void on_panic(render_platform::app::World& world) override;
 
+    /// The text of the first simulation failure that stopped playing; the
+    /// viewer fills it while it runs.
+    std::shared_ptr<const std::optional<std::string>> first_failure() const { return first_failure_; }
+
 private:
     std::optional<sync_data::ManagedViewerSyncData> sync_data_;
     std::optional<rararerud_core::model::Model> model_;
@@ -67,6 +72,7 @@ private:
     std::shared_ptr<rararerud::rararerud::BeforeStep> before_step_;
     /// Set by the hook when `before_step_` refused a step; the next update pauses.
     std::shared_ptr<bool> step_refused_ = std::make_shared<bool>(false);
+    std::shared_ptr<std::optional<std::string>> first_failure_ = std::make_shared<std::optional<std::string>>();
 };
 
 }  // namespace vorrik_viewer::viewer

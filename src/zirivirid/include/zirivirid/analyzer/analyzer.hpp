@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace zirivirid::analyzer {
@@ -25,6 +26,11 @@ struct Analysis {
     std::map<std::size_t, bool> links;
     /// Suspicious DOF velocities that no link's range covers.
     std::vector<std::uint64_t> unowned_dofs;
+    /// World 0's DOF velocities when the panic happened: stopping the
+    /// editor resets the world right after it.
+    std::vector<float> velocities;
+    /// What the failed step said.
+    std::string message;
 
     friend bool operator==(const Analysis&, const Analysis&) = default;
 };
@@ -37,12 +43,13 @@ struct AnalysisReport {
 /// The analysis of world 0; none without a model or a world.
 std::optional<Analysis> analyze(const rararerud::rararerud::RarareRud& sim);
 
-/// The DOF velocities of world 0 that link `link` owns, as the window shows them.
-std::span<const float> link_dof_velocities(const rararerud::rararerud::RarareRud& sim, std::size_t link);
+/// The DOF velocities of the analysed world that link `link` owns, as the window shows them.
+std::span<const float> link_dof_velocities(const Analysis& analysis, const rararerud_hl::model::viewer::SceneTreeViewer& viewer,
+                                           std::size_t link);
 
 /// The rows of one link's grid: its name, its geometries and, for a link
-/// with large DOF velocities, world 0's velocities of its DOFs.
-void draw_issue_grid_body(const rararerud::rararerud::RarareRud& sim, const rararerud_hl::model::viewer::LinkView& link,
+/// with large DOF velocities, the analysed world's velocities of its DOFs.
+void draw_issue_grid_body(const Analysis& analysis, const rararerud_hl::model::viewer::LinkView& link,
                           const rararerud_hl::model::viewer::SceneTreeViewer& viewer, bool large_dof_velocity);
 
 /// Draws the window into the current GUI frame while the report holds an

@@ -56,6 +56,18 @@ void sync_pick_selection_to_state(
     render_platform::app::Query<const render_toolkit::scene_selection::VisualEntityIndex> indices,
     render_platform::app::ResMut<SelectionState> state);
 
+/// A picked mesh stands for its link: every mesh of every geometry of the
+/// link follows the picking's selections and deselections, so the whole
+/// link is highlighted, not the one part of a mesh file under the pointer.
+void pick_whole_links(
+    render_platform::app::EventReader<render_toolkit::picking::PointerEvent<render_toolkit::scene_selection::Select>> selects,
+    render_platform::app::EventReader<render_toolkit::picking::PointerEvent<render_toolkit::scene_selection::Deselect>> deselects,
+    render_platform::app::Query<render_toolkit::scene_selection::ScenePickSelection> picks,
+    render_platform::app::Query<render_platform::app::Entity, const scene::SceneVisualization> scenes,
+    render_platform::app::Query<const render_platform::app::Children> children,
+    render_platform::app::Query<const render_toolkit::scene_selection::VisualEntityIndex> geometries,
+    render_platform::app::Res<rararerud::rararerud::RarareRud> sim);
+
 /// A spawned scene (a new model, or the same file reloaded) starts with
 /// nothing selected: indices of the model it replaced mean nothing in it.
 void clear_selection_on_spawn(render_platform::app::Trigger<event::SceneSpawnedEvent> spawned,

@@ -31,6 +31,20 @@ float float_arg(py::handle value, const char* name) {
     return static_cast<float>(number);
 }
 
+std::filesystem::path path_arg(pybind11::handle value, const char* name) {
+    PyObject* path = PyOS_FSPath(value.ptr());
+    if (!path) {
+        PyErr_Clear();
+        throw pybind11::type_error(std::string("argument '") + name + "': expected a str or os.PathLike, got " +
+                                   type_text(value));
+    }
+    auto fspath = pybind11::reinterpret_steal<pybind11::object>(path);
+    if (PyBytes_Check(path)) return std::string(PyBytes_AS_STRING(path), PyBytes_GET_SIZE(path));
+    auto bytes = pybind11::reinterpret_steal<pybind11::object>(PyUnicode_EncodeFSDefault(path));
+    if (!bytes) throw pybind11::error_already_set();
+    return std::string(PyBytes_AS_STRING(bytes.ptr()), PyBytes_GET_SIZE(bytes.ptr()));
+}
+
 std::filesystem::path scene_file_path(std::filesystem::path path) {
     std::error_code ignored;
     if (auto canonical = std::filesystem::canonical(path, ignored); !ignored) return canonical;

@@ -33,6 +33,11 @@ std::uint64_t unsigned_arg(pybind11::handle value, const char* name);
 /// be real number, not {type name}" for anything else.
 float float_arg(pybind11::handle value, const char* name);
 
+/// A path argument (a str or os.PathLike) as the file system names it: its
+/// bytes, never re-encoded; `TypeError` "argument '{name}': expected a str
+/// or os.PathLike, got {type}" for anything else.
+std::filesystem::path path_arg(pybind11::handle value, const char* name);
+
 /// A scene file's path made absolute (links resolved) against the working
 /// directory when it names an existing file, so that what the loaders look
 /// for above the file's folder (a URDF's package roots) sees the whole path;

@@ -52,8 +52,16 @@ FloatValues::FloatValues(const py::handle& value) {
             return;
         }
     }
-    throw py::type_error(fmt::format("Expected a numpy array of floats. got {}",
-                                     py::str(py::type::handle_of(value)).cast<std::string>()));
+    not_floats(value);
+}
+
+void not_floats(const py::handle& value) {
+    const std::string type = py::str(py::type::handle_of(value)).cast<std::string>();
+    if (py::isinstance<py::array>(value)) {
+        throw py::type_error(fmt::format("Expected a numpy array of floats. got {} of dtype {}", type,
+                                         py::str(py::reinterpret_borrow<py::array>(value).dtype()).cast<std::string>()));
+    }
+    throw py::type_error(fmt::format("Expected a numpy array of floats. got {}", type));
 }
 
 std::span<const float> FloatValues::values() const noexcept {

@@ -13,6 +13,10 @@
 
 namespace rararerud_py::binding {
 
+/// `TypeError` "Expected a numpy array of floats. got {type}", an array's
+/// dtype named after its type ("… of dtype float16").
+[[noreturn]] void not_floats(const pybind11::handle& value);
+
 /// Lists and tuples of numbers, Python floats and ints (bool included), and
 /// float32, float64, int32 and int64 arrays; anything else is a `TypeError`
 /// "Expected a numpy array of floats. got {type}". An array must be C or

@@ -1,5 +1,6 @@
 #include "rararerud_py/binding/per_world_rows.hpp"
 
+#include "rararerud_py/binding/float_values.hpp"
 #include "rararerud_py/binding/shape.hpp"
 
 #include <fmt/format.h>
@@ -24,11 +25,6 @@ bool holds(const py::array& array) {
 
 bool holds_numbers(const py::array& array) {
     return holds<float>(array) || holds<double>(array) || holds<std::int32_t>(array) || holds<std::int64_t>(array);
-}
-
-[[noreturn]] void not_floats(const py::handle& value) {
-    throw py::type_error(fmt::format("Expected a numpy array of floats. got {}",
-                                     py::str(py::type::handle_of(value)).cast<std::string>()));
 }
 
 std::vector<std::size_t> shape_of(const py::array& array) {

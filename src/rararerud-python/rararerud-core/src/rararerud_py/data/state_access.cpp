@@ -37,10 +37,11 @@ one row of controls per selected world, in any shape; NaN, or an infinity for an
 ValueError naming the actuator and the world, and nothing is written.
 )";
 
-constexpr const char* set_dof_pos_doc = R"(set_dof_pos(self, dof_pos, model)
+constexpr const char* set_dof_pos_doc = R"(set_dof_pos(self, dof_pos, model=None)
 --
 
-Set the DOF positions of the selected worlds: one row for every world, or one row per world.
+Set the DOF positions of the selected worlds: one row for every world, or one row per world. The positions are checked
+against the data's own model; a model given must be that one.
 
 Every ball-joint quaternion (and the quaternion of every floating base) must have a norm within 1e-4 of 1; every
 world's row is checked before any world is written. Link poses follow on the next step or forward kinematics.
@@ -80,12 +81,26 @@ void check_positions(const rararerud_core::model::Model& model, std::span<const 
     }
 }
 
+void write_dof_pos(SceneData& data, const binding::PerWorldRows& rows) {
+    const Writer writer = data.write();
+    parallel::parallel_for([](InstanceState& world, std::span<const float> row) { k::write_dof_pos(world, row); },
+                           writer.view, rows.part());
+}
+
 void set_dof_pos(SceneData& data, const py::object& dof_pos, const py::object& model_obj) {
-    const binding::WriteCall call(model::scene_model_arg(model_obj, "model"), data);
     const std::array<std::size_t, 1> item{data.core().num_dof_pos};
-    const binding::PerWorldRows rows = call.rows(dof_pos, "dof_pos", item);
-    check_positions(call.model.model(), rows.values(), item[0]);
-    call.run([](InstanceState& world, std::span<const float> row) { k::write_dof_pos(world, row); }, rows.part());
+    if (!model_obj.is_none()) {
+        const binding::WriteCall call(model::scene_model_arg(model_obj, "model"), data);
+        const binding::PerWorldRows rows = call.rows(dof_pos, "dof_pos", item);
+        check_positions(call.model.model(), rows.values(), item[0]);
+        write_dof_pos(data, rows);
+        return;
+    }
+    // Without a model the data's own checks the quaternions, as `set_dof_vel` needs none.
+    const auto object_borrow = data.object_borrow().exclusive();
+    const binding::PerWorldRows rows = binding::rows_arg(dof_pos, "dof_pos", data.batch_size(), item);
+    check_positions(*data.core().model, rows.values(), item[0]);
+    write_dof_pos(data, rows);
 }
 
 void set_dof_vel(SceneData& data, const py::object& dof_vel) {
@@ -141,7 +156,7 @@ void add_state_access(py::class_<SceneData>& scene_data) {
             "dof_pos", [](SceneData& d) { return read_rows<k::read_dof_pos>(d, d.core().num_dof_pos); }, dof_pos_doc)
         .def_property_readonly(
             "dof_vel", [](SceneData& d) { return read_rows<k::read_dof_vel>(d, d.core().num_dof_vel); }, dof_vel_doc)
-        .def("set_dof_pos", &set_dof_pos, py::arg("dof_pos"), py::arg("model"), set_dof_pos_doc)
+        .def("set_dof_pos", &set_dof_pos, py::arg("dof_pos"), py::arg("model") = py::none(), set_dof_pos_doc)
         .def("set_dof_vel", &set_dof_vel, py::arg("dof_vel"), set_dof_vel_doc)
         .def("reset", &reset, py::arg("model"), py::arg("dof_pos") = py::none(), py::arg("dof_vel") = py::none(),
              py::arg("forward_kinematic").noconvert() = false, reset_doc);

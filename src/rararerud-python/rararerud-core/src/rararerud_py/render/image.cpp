@@ -1,5 +1,6 @@
 #include "rararerud_py/render/image.hpp"
 
+#include "rararerud_py/binding/args.hpp"
 #include "rararerud_py/render/image_codec.hpp"
 #include "rararerud_py/render/render_app.hpp"
 #include "rararerud_py/render/render_errors.hpp"
@@ -160,10 +161,7 @@ void set_pixels(PyImage& image, const py::object& value) {
 }
 
 void save_to_disk(PyImage& image, const py::object& path_obj) {
-    if (!py::isinstance<py::str>(path_obj))
-        throw py::type_error(fmt::format("argument 'path': '{}' object is not an instance of 'str'",
-                                         py::str(py::type::handle_of(path_obj).attr("__name__")).cast<std::string>()));
-    const std::string path = path_obj.cast<std::string>();
+    const std::string path = path_arg(path_obj, "path").native();
     const FormatChoice choice = format_from_path(path);
     if (!choice.format) raise_os_error("Failed to determine image format: " + choice.error);
     const std::string failure = with_record<false>(image, [&](const ImageRecord& record) {

@@ -1,5 +1,7 @@
 #include "rararerud_py/submodules/coacd.hpp"
 
+#include "rararerud_py/binding/args.hpp"
+
 #include <rararerud_coacd/bake/runner.hpp>
 
 #include <fmt/format.h>
@@ -15,21 +17,22 @@ namespace bake = rararerud_coacd::bake;
 
 constexpr const char* kDecomposeDoc =
     "decompose(path, *, threshold=0.1, max_convex_hull=64, output=\"convex_parts\", dry_run=False)\n--\n\n"
-    "Decompose mesh assets (.obj/.stl) into source-file-level convex-part output files.\n\nArgs:\n    path (str): "
+    "Decompose mesh assets (.obj/.stl) into source-file-level convex-part output files.\n\nArgs:\n    path (str | os.PathLike): "
     "Mesh file (.obj/.stl), or a directory searched recursively.\n    threshold (float): CoACD threshold.\n    "
-    "max_convex_hull (int): CoACD max convex hull count.\n    output (str): Output directory, or a single `.obj` / "
+    "max_convex_hull (int): CoACD max convex hull count.\n    output (str | os.PathLike): Output directory, or a single `.obj` / "
     "`.stl` file for single-file input.\n        The default `convex_parts` writes one `{source_stem}_convex.obj` "
     "next to each source\n        mesh file.\n    dry_run (bool): Decompose and report planned output files but do "
     "not write them.\n\nReturns:\n    DecomposeReport: Structured report. Each source mesh file produces at most one "
     "merged\n    output file; if a source OBJ contains multiple `o`/`g` meshes, they are decomposed\n    separately "
     "and written into that same output file.";
 
-bake::DecomposeReport decompose(const std::string& path, double threshold, std::int32_t max_convex_hull,
-                                const std::string& output, bool dry_run) {
-    const bake::DecomposeOptions options{output, threshold, max_convex_hull, dry_run};
+bake::DecomposeReport decompose(const py::object& path, double threshold, std::int32_t max_convex_hull,
+                                const py::object& output, bool dry_run) {
+    const std::filesystem::path input = path_arg(path, "path");
+    const bake::DecomposeOptions options{path_arg(output, "output").native(), threshold, max_convex_hull, dry_run};
     try {
         const py::gil_scoped_release released;
-        return bake::decompose_path(path, options);
+        return bake::decompose_path(input, options);
     } catch (const bake::DecomposeError& error) {
         throw py::value_error(error.what());
     }

@@ -86,7 +86,7 @@ std::span<const std::uint8_t> bytes_of(std::string_view text) {
 }
 
 py::object from_file(py::handle path) {
-    const std::filesystem::path file = scene_file_path(text_arg(path, "path"));
+    const std::filesystem::path file = scene_file_path(path_arg(path, "path"));
     return bindings::world_to_python(interruptible_load([&] { return loader::TsdLoaderFromFile{file}.try_load(); }));
 }
 
@@ -94,7 +94,7 @@ py::object from_str(py::handle string, py::handle format, py::handle file_path) 
     const std::string text = text_arg(string, "string");
     const std::string name = text_arg(format, "format");
     std::optional<std::filesystem::path> path;
-    if (!file_path.is_none()) path = text_arg(file_path, "file_path");
+    if (!file_path.is_none()) path = path_arg(file_path, "file_path");
     const std::string lower = py::str(format).attr("lower")().cast<std::string>();
     loader::SceneFormat scene_format;
     if (lower == "mjcf") {
@@ -115,7 +115,7 @@ py::object from_msgpack(py::handle data, py::handle file_path) {
         throw py::type_error("argument 'data': '" + std::string(py::str(py::type::handle_of(data).attr("__name__"))) +
                              "' object cannot be converted to 'PyBytes'");
     }
-    const std::string path = text_arg(file_path, "file_path");
+    const std::filesystem::path path = path_arg(file_path, "file_path");
     const std::string_view bytes(PyBytes_AS_STRING(data.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(data.ptr())));
     return bindings::world_to_python(
         interruptible_load([&] { return loader::TsdLoaderFromMsgpack{path, bytes_of(bytes)}.try_load(); }));

@@ -120,8 +120,13 @@ void launch(const py::object& model, const py::object& data, const py::object& c
             step_callback = std::make_shared<StepCallback>(callback, model);
             options.before_step = step_callback;
         }
-        vorrik_viewer::viewer::launch(std::move(options));
+        const std::optional<std::string> failure = vorrik_viewer::viewer::launch(std::move(options));
         if (step_callback) step_callback->raise_first_error();
+        // A failed step stops the viewer's simulation as it makes `step` raise.
+        if (failure) {
+            set_error(PyExc_RuntimeError, *failure);
+            throw py::error_already_set();
+        }
     } catch (const py::error_already_set&) {
         interrupt.restore();
         throw;
@@ -164,6 +169,9 @@ void register_launch(py::module_& viewer) {
                "the viewer's world, while playing and on each single step; data is a SceneData of that world, "
                "whose controls, positions and velocities it may read and write. An exception pauses the "
                "simulation, is shown in the Log and is raised when the window closes.\n"
+               "    A step that fails (a controller too stiff for the time step) stops the simulation and shows "
+               "why in the Log and the Panic Analysis window; launch raises it as RuntimeError when the window "
+               "closes.\n"
                "    play (bool): start with the simulation running instead of paused.");
 }
 

@@ -16,7 +16,7 @@ inline constexpr std::string_view kEnglishGuidePath = "/en/latest/user_guide/mai
 inline constexpr std::string_view kChineseGuidePath = "/zh_CN/latest/user_guide/main_function/managed_viewer.html";
 
 /// Where the guide lives and what opens it (a resource). Without a site
-/// address the guide button reports that none is configured.
+/// address the viewer shows no guide button.
 struct ViewerGuide {
     std::string site;
     std::string opener = "xdg-open";
