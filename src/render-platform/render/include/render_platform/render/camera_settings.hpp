@@ -1,7 +1,7 @@
 #pragma once
 
 // Camera settings: plain components on a camera, read by the render step
-// or carried for the effect steps (docs/render-platform.md says which).
+// or carried for the effect steps (docs/render-renderer.md says which).
 
 #include <render_platform/render/image.hpp>
 
