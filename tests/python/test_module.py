@@ -63,10 +63,10 @@ def test_init_thread_pool_rejects_bad_options_then_builds_once():
     assert result.stdout.strip() == "ok"
 
 
-def test_import_with_the_profiler_off_prints_nothing():
+def test_import_reports_the_profiler_switch():
     result = run_fresh("import rararerud")
     assert result.returncode == 0, result.stderr
-    assert "profiler" not in result.stderr, result.stderr
+    assert "Tarquen profiler initialized: disabled" in result.stderr
 
 
 REGISTERED = [

@@ -1,7 +1,6 @@
 #include <tarquen_profiler/runtime_state.hpp>
 
 #include <fmt/format.h>
-#include <vorrik_log/log.hpp>
 #include <vorrik_utils/utf8.hpp>
 
 #include <cstdio>
@@ -11,8 +10,6 @@
 namespace tarquen_profiler::runtime_state {
 
 namespace {
-
-constexpr std::string_view kLogTarget = "tarquen_profiler";
 
 // ASCII lower-casing decides the same as full Unicode lower-casing here: no
 // non-ASCII character lower-cases to any letter of the accepted words.
@@ -39,12 +36,8 @@ SwitchDecision decide_switch(const std::optional<std::string>& value) {
                             *value));
         }
     }
-    const std::string result = fmt::format("Tarquen profiler initialized: {}", decision.enabled ? "enabled" : "disabled");
-    if (decision.enabled) {
-        decision.stderr_lines.push_back(result);
-    } else {
-        decision.debug_line = result;
-    }
+    decision.stderr_lines.push_back(
+        fmt::format("Tarquen profiler initialized: {}", decision.enabled ? "enabled" : "disabled"));
     return decision;
 }
 
@@ -54,7 +47,6 @@ ProfilerState read_profiler_state() {
     const char* raw = std::getenv("TARQUEN_PROFILER");
     const SwitchDecision decision = decide_switch(raw ? std::optional<std::string>(raw) : std::nullopt);
     for (const std::string& line : decision.stderr_lines) std::fprintf(stderr, "%s\n", line.c_str());
-    if (!decision.debug_line.empty()) vorrik_log::debug(kLogTarget, "{}", decision.debug_line);
     return ProfilerState{decision.enabled};
 }
 

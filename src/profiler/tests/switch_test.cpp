@@ -21,8 +21,7 @@ const std::string disabled_line = "Tarquen profiler initialized: disabled";
 TEST(DecideSwitch, UnsetDisablesWithoutWarning) {
     const SwitchDecision decision = decide_switch(std::nullopt);
     EXPECT_FALSE(decision.enabled);
-    EXPECT_TRUE(decision.stderr_lines.empty());
-    EXPECT_EQ(decision.debug_line, disabled_line);
+    EXPECT_EQ(decision.stderr_lines, std::vector<std::string>{disabled_line});
 }
 
 TEST(DecideSwitch, AcceptedWordsInAnyCase) {
@@ -31,14 +30,12 @@ TEST(DecideSwitch, AcceptedWordsInAnyCase) {
         const SwitchDecision decision = decide_switch(std::string(word));
         EXPECT_TRUE(decision.enabled);
         EXPECT_EQ(decision.stderr_lines, std::vector<std::string>{enabled_line});
-        EXPECT_TRUE(decision.debug_line.empty());
     }
     for (const char* word : {"0", "false", "no", "off", "False", "OFF", "No"}) {
         SCOPED_TRACE(word);
         const SwitchDecision decision = decide_switch(std::string(word));
         EXPECT_FALSE(decision.enabled);
-        EXPECT_TRUE(decision.stderr_lines.empty());
-        EXPECT_EQ(decision.debug_line, disabled_line);
+        EXPECT_EQ(decision.stderr_lines, std::vector<std::string>{disabled_line});
     }
 }
 
@@ -47,8 +44,7 @@ TEST(DecideSwitch, OtherValuesWarnWithTheValueAsSet) {
         SCOPED_TRACE(value);
         const SwitchDecision decision = decide_switch(std::string(value));
         EXPECT_FALSE(decision.enabled);
-        EXPECT_EQ(decision.stderr_lines, std::vector<std::string>{warning_for(value)});
-        EXPECT_EQ(decision.debug_line, disabled_line);
+        EXPECT_EQ(decision.stderr_lines, (std::vector<std::string>{warning_for(value), disabled_line}));
     }
 }
 
@@ -57,8 +53,7 @@ TEST(DecideSwitch, InvalidUtf8DisablesSilently) {
                                     std::string("\xc0\xaf")}) {
         const SwitchDecision decision = decide_switch(value);
         EXPECT_FALSE(decision.enabled);
-        EXPECT_TRUE(decision.stderr_lines.empty());
-        EXPECT_EQ(decision.debug_line, disabled_line);
+        EXPECT_EQ(decision.stderr_lines, std::vector<std::string>{disabled_line});
     }
 }
 

@@ -42,9 +42,7 @@ TEST(HudText, ShowsTheStepsTheirCostAndTheSolverIterations) {
     EXPECT_EQ(hud::simulation_text(RarareRud{}), "");
     RarareRud sim = simulation(pendulum());
     sim.instances.items[0].state.components.remove<FrameData>();
-    sim.instances.items[0].state.components.remove<SolveConstraintsReport>();
-    // Before the first step: no steps yet, not a dash.
-    EXPECT_EQ(hud::simulation_text(sim), "nsteps: 0\nstep: 0.000 ms\niter_u: 0/0.00\niter_e: 0/0.00\n            ");
+    EXPECT_EQ(hud::simulation_text(sim), "-");
 
     put_world_data(sim.instances.items[0], frame_data(1234, 0.00123456f));
     sim.instances.items[0].state.components.remove<SolveConstraintsReport>();

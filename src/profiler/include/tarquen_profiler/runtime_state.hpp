@@ -14,22 +14,18 @@ struct ProfilerState {
     bool enabled = false;
 };
 
-/// What a value of TARQUEN_PROFILER decides, the lines (without line feed)
-/// to print on standard error about it, and the result's line for the debug
-/// log.
+/// What a value of TARQUEN_PROFILER decides, and the lines (without line
+/// feed) to print on standard error about it.
 struct SwitchDecision {
     bool enabled = false;
     std::vector<std::string> stderr_lines;
-    std::string debug_line;
 };
 
 /// Decides the switch from the variable's value (nothing when unset): the
 /// case-insensitive words 1/true/yes/on enable it, 0/false/no/off disable
 /// it; anything else (also the empty string and values with spaces) disables
 /// it with a warning; a value that is not valid UTF-8 disables it without
-/// one. The result's line goes to standard error only when the profiler is
-/// on, which the user asked for; otherwise it is logged at debug level, so
-/// an import prints nothing.
+/// one. The last line always reports the result.
 SwitchDecision decide_switch(const std::optional<std::string>& value);
 
 namespace detail {

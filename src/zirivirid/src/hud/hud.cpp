@@ -86,11 +86,11 @@ std::string simulation_text(const Sim& sim) {
 void append_simulation_text(std::string& text, const Sim& sim) {
     if (sim.instances.items.empty()) return;
     const auto& state = sim.instances.items.front().state.components;
-    // A world that has not stepped yet holds no frame data: it has taken no
-    // steps, at no cost.
-    static const rararerud::plugins::frame::FrameData not_stepped{};
-    const auto* found = state.find<rararerud::plugins::frame::FrameData>();
-    const rararerud::plugins::frame::FrameData* frame = found != nullptr ? found : &not_stepped;
+    const auto* frame = state.find<rararerud::plugins::frame::FrameData>();
+    if (frame == nullptr) {
+        text += '-';
+        return;
+    }
     // Without a solve report the solver's four values read zero.
     std::uint64_t unilateral = 0, equality = 0;
     float unilateral_mean = 0.0f, equality_mean = 0.0f;
