@@ -150,7 +150,8 @@ class Write:
 NON_NEGATIVE = {-0.0: True, -1e-45: False, math.nan: False, math.inf: False}
 POSITIVE = {-0.0: False, -1e-45: False, math.nan: False, math.inf: False}
 FINITE = {-0.0: True, -1e-45: True, math.nan: False, math.inf: False}
-NONE = {math.nan: True}
+# A control is a number: NaN is refused in every world, nothing written.
+A_NUMBER = {math.nan: False}
 RESET_POS = f32(0.5, 0.5, 1.5, 0, 0, 0, 1, 0.2, 0.1, 0.1, 0.01)
 
 
@@ -181,7 +182,8 @@ def principal(k):
 
 WRITES = [
     Write("Actuator.set_ctrl", lambda s, x: V.actuator("servo").set_ctrl(s, x),
-          lambda d: V.actuator("servo").get_ctrl(d), lambda k: one(0.5 + k), probe_item=one, accepts=NONE),
+          lambda d: V.actuator("servo").get_ctrl(d), lambda k: one(0.5 + k), probe_item=one, accepts=A_NUMBER,
+          raises=ValueError),
     Write("PositionActuator.set_kp_override", lambda s, x: V.actuator("servo").set_kp_override(s, x),
           lambda d: V.actuator("servo").get_kp_override(d), lambda k: one(30 + k), probe_item=one,
           accepts=NON_NEGATIVE, raises=ActuatorOverrideInvalidValueError),
@@ -212,7 +214,7 @@ WRITES = [
           raises=ActuatorOverrideInvalidValueError, rtol=1e-6),
     Write("Body.set_actuator_ctrls", lambda s, x: V.body("upper").set_actuator_ctrls(s, x),
           lambda d: d.actuator_ctrls, lambda k: f32(1 + k, -2 - k, 3 + k), forms=("per_world",),
-          probe_item=lambda p: f32(p, p, p), accepts=NONE),
+          probe_item=lambda p: f32(p, p, p), accepts=A_NUMBER, raises=ValueError),
     Write("SceneData.reset", lambda s, x: s.reset(V.model, RESET_POS, x),
           lambda d: np.hstack([d.dof_pos, d.dof_vel]), lambda k: 0.1 * (k + 1) * np.arange(10, dtype=np.float32),
           forms=("per_world",), expect=lambda x, w: np.r_[RESET_POS, x]),

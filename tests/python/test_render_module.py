@@ -9,7 +9,10 @@ from render_hooks import hooks
 CONTENTS = [
     "RenderApp", "Input", "RenderError", "RenderClosedError", "InvalidArgumentError", "InvalidFileError",
     "OtherRenderError", "RenderOpt", "RenderUI", "Color", "RenderSettings", "RenderGizmos", "Image", "CaptureTask",
-    "RenderCamera", "SystemCamera", "RenderWidgets", "Layout", "widgets", "_exper",
+    "RenderCamera", "SystemCamera", "RenderWidgets", "Layout",
+    # the render thread's test holds, which take the app itself
+    "_ReleaseLatch", "_delay_next_frame", "_hold_release",
+    "widgets", "_exper",
 ]
 
 

@@ -143,9 +143,11 @@ def test_forward_kinematics_leaves_the_dof_state_alone(robot):
 
 
 def non_finite_control(robot):
+    # A control is refused when it is not finite; the largest float32 is a
+    # control whose force overflows in the step.
     data = distinct_worlds(robot, 4)
     ctrls = np.zeros_like(data.actuator_ctrls)
-    ctrls[2, 0] = np.nan
+    ctrls[2, 0] = np.finfo(np.float32).max
     data.actuator_ctrls = ctrls
     return robot, data
 

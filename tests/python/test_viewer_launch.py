@@ -544,7 +544,8 @@ def test_a_controller_too_stiff_for_the_step_stops_the_viewer_and_launch_raises_
         def too_stiff(model, data):
             calls.append(1)
             # 10^6 N·m/rad on 0.36 kg·m² needs dt < 0.0012 s; the step is 0.005 s.
-            data.actuator_ctrls = [1e6 * (0.5 - data.dof_pos[0])]
+            # Held finite: a control past float32 is refused before the step can fail.
+            data.actuator_ctrls = [max(-1e30, min(1e30, 1e6 * (0.5 - float(data.dof_pos[0]))))]
             with open("calls.txt", "w") as out:
                 out.write(f"{len(calls)}\\n")
 

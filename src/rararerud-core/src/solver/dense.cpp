@@ -52,7 +52,6 @@ struct DenseScratch {
     std::vector<Eigen::Index> support;        // where the non-zero columns of one row of Y start
     std::vector<std::uint64_t> masks;         // per row of Y, its non-zero columns as bits
     NormalBlocks blocks;                      // normal rows the projected sweeps solve together
-    SeenVelocities seen;                      // the rows' velocities as the one-way sweeps see them
 };
 
 // Uninitialised: every caller writes each element before reading it.
@@ -270,18 +269,9 @@ struct PvsorFactor {
     float operator()(Eigen::Index i) const { return view->tangent_friction[std::size_t(i)].is_tangent() ? 1.0f : 0.5f; }
 };
 
-// What row `i`'s softness adds to its diagonal `aii` (softened in place).
-float softness(const UnilateralConstraintsView& view, float aii, Eigen::Index i) {
-    const auto r = std::size_t(i);
-    return aii - (aii - view.inv_eff_mass_add[r]) / view.inv_eff_mass_scale[r];
-}
-
 // One projected Gauss-Seidel sweep, in row order or `backward`, that solves
-// each block of normal rows where its first row stands. Sweeps judged by the
-// velocities they move (`seen`, one way) weigh every row's change in the
-// outcome; alternating ones leave the friction rows out.
-ls::StepOutcome block_sweep(ls::MixedDLCP<UnilateralBounds>& p, const NormalBlocks& blocks, bool backward,
-                            SeenVelocities* seen) {
+// each block of normal rows where its first row stands.
+ls::StepOutcome block_sweep(ls::MixedDLCP<UnilateralBounds>& p, const NormalBlocks& blocks, bool backward) {
     ls::StepOutcome outcome;
     const Eigen::Index n = p.a.rows();
     ls::check_problem_size(n, p.a.cols(), p.b.size(), p.x.size(), p.tolerance.size());
@@ -296,16 +286,11 @@ ls::StepOutcome block_sweep(ls::MixedDLCP<UnilateralBounds>& p, const NormalBloc
         if (role == NormalBlocks::kAlone) {
             const float old = p.x[i];
             const float aii = p.a(i, i);
-            const float velocity = ls::detail::row_product(p.a, p.x, i, n) + p.b[i];
-            const float u = (aii * old - velocity) / aii;
+            const float u = (aii * old - p.b[i] - ls::detail::row_product(p.a, p.x, i, n)) / aii;
             if (!std::isfinite(u)) return {0.0f, 0.0f, ls::kNonFinite};
             const float updated = ls::clamp(u, p.get_bound(i));
             p.x[i] = updated;
-            if (seen != nullptr) {
-                seen->see(std::size_t(i),
-                          seen_velocity(*p.bounds.view, std::size_t(i), velocity, softness(*p.bounds.view, aii, i), old));
-            }
-            if (seen != nullptr || weighed_in_stop(p.bounds.view->tangent_friction[std::size_t(i)])) {
+            if (weighed_in_stop(p.bounds.view->tangent_friction[std::size_t(i)])) {
                 ls::record_delta(outcome, updated, old, p.tolerance[i]);
             } else if (std::abs(updated - old) > p.tolerance[i]) {
                 outcome.status = ls::kNotConverged;
@@ -318,10 +303,6 @@ ls::StepOutcome block_sweep(ls::MixedDLCP<UnilateralBounds>& p, const NormalBloc
             const auto r = Eigen::Index(rows[m]);
             w[m] = ls::detail::row_product(p.a, p.x, r, n) + p.b[r];
             if (!std::isfinite(w[m])) return {0.0f, 0.0f, ls::kNonFinite};
-            if (seen != nullptr) {
-                seen->see(std::size_t(r), seen_velocity(*p.bounds.view, std::size_t(r), w[m],
-                                                        softness(*p.bounds.view, p.a(r, r), r), x_old[m]));
-            }
             std::tie(lower[m], upper[m]) = p.get_bound(r);
             x[m] = x_old[m] = p.x[r];
             for (std::size_t q = 0; q < k; ++q) a_bb[m * k + q] = p.a(r, Eigen::Index(rows[q]));
@@ -339,11 +320,9 @@ ls::StepOutcome block_sweep(ls::MixedDLCP<UnilateralBounds>& p, const NormalBloc
 }
 
 IslandIterationResult iterate_unilateral(const SolverOptions& options, ls::MixedDLCP<UnilateralBounds>& problem,
-                                         const UnilateralConstraintsView& view, std::size_t mass_groups, std::size_t dofs,
-                                         NormalBlocks& blocks, SeenVelocities& seen) {
+                                         const UnilateralConstraintsView& view, NormalBlocks& blocks) {
     const std::span<const float> impulses(problem.x.data(), std::size_t(problem.x.size()));
-    const std::uint32_t period = sweep_period(options.solver_type, mass_groups, dofs);
-    FixedPointStop stop(period);
+    FixedPointStop stop(sweep_period(options.solver_type));
     switch (options.solver_type) {
         case SolverType::PVSOR: {
             const ls::DynSoR<PvsorFactor> sweep{PvsorFactor{&view}};
@@ -366,22 +345,10 @@ IslandIterationResult iterate_unilateral(const SolverOptions& options, ls::Mixed
     }
     problem.clamp_x();
     blocks.find(view);
-    if (period == 1) {
-        seen.begin(view.num_rows());
-        VelocityStop by_velocity;
-        return iterate(options.max_iterations, [&] {
-            seen.start_sweep();
-            ls::StepOutcome outcome = block_sweep(problem, blocks, false, &seen);
-            if (outcome.status == ls::kNonFinite) return outcome;
-            const bool settled = outcome.max_delta == 0.0f || by_velocity.settled(seen, options.tolerance);
-            outcome.status = settled ? ls::kConverged : ls::kNotConverged;
-            return outcome;
-        });
-    }
     std::uint64_t sweep = 0;
     return iterate(options.max_iterations, [&] {
         const bool backward = runs_backward(sweep++);
-        return stop.held(block_sweep(problem, blocks, backward, nullptr), impulses, options.tolerance);
+        return stop.held(block_sweep(problem, blocks, backward), impulses, options.tolerance);
     });
 }
 
@@ -493,7 +460,7 @@ IslandSolverOutput solve_dense(ImpulseDynamicSystem& system) {
         }
         const Eigen::Map<const Eigen::VectorXf> tol(tol_u->data(), Eigen::Index(nu));
         ls::MixedDLCP<UnilateralBounds> problem{transposed(schur_complement_t), uni_rhs, lambda, UnilateralBounds{&uni}, tol};
-        output.unilateral_iter_result = iterate_unilateral(options, problem, uni, system.mass_matrix.num_blocks(), n, s.blocks, s.seen);
+        output.unilateral_iter_result = iterate_unilateral(options, problem, uni, s.blocks);
         half_impulse.noalias() = uni_half.transpose() * lambda;
     } else {
         half_impulse.setZero();

@@ -226,13 +226,9 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
         // A family with rows counts as unconverged until it completes a pass.
         Pass last_e{0.0f, ne == 0}, last_u{0.0f, nu == 0};
         bool non_finite_e = false, non_finite_u = false;
-        const std::uint32_t period = sweep_period(options.solver_type, system.mass_matrix.num_blocks(), n);
+        const std::uint32_t period = sweep_period(options.solver_type);
         const bool alternating = period > 1;
         FixedPointStop stop_e, stop_u(period);
-        // One-way PGS sweeps are judged by the velocities they move.
-        SeenVelocities* const seen = options.solver_type == SolverType::PGS && !alternating ? &scratch.seen : nullptr;
-        if (seen != nullptr) seen->begin(nu);
-        VelocityStop by_velocity;
         while (options.max_iterations > 0 && !non_finite_e && !non_finite_u) {
             ++sweeps;
             Pass pass_e;
@@ -257,7 +253,6 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
             last_e = pass_e;
 
             Pass pass_u;
-            if (seen != nullptr) seen->start_sweep();
             // Row r's impulse moved from `old` to `updated`: its velocity follows.
             const auto settle = [&](std::size_t r, float old, float updated) {
                 lambda[r] = updated;
@@ -286,11 +281,6 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
                                      (scratch.uni_effective_diagonal[r] - scratch.uni_diagonal[r]) * lambda[r];
                         std::tie(block_lower[m], block_upper[m]) = unilateral_bounds(uni, lambda, r);
                         if (!std::isfinite(block_w[m])) non_finite_u = true;
-                        if (seen != nullptr) {
-                            seen->see(r, seen_velocity(uni, r, block_w[m],
-                                                       scratch.uni_effective_diagonal[r] - scratch.uni_diagonal[r],
-                                                       lambda[r]));
-                        }
                     }
                     if (non_finite_u) break;
                     solve_block(k, scratch.block_matrices.data() + block_entry, block_w.data(), block_lower.data(),
@@ -316,21 +306,10 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
                     non_finite_u = true;
                     break;
                 }
-                if (seen != nullptr) {
-                    const float softness = scratch.uni_effective_diagonal[l] - scratch.uni_diagonal[l];
-                    seen->see(l, seen_velocity(uni, l,
-                                               row_velocity + uni.position_error[l] + scratch.velocity_bias[l] +
-                                                   softness * old,
-                                               softness, old));
-                }
                 settle(l, old, lin_eq_solver::clamp(old + w * (unrelaxed - old), bounds));
             }
             if (non_finite_u) break;
-            if (seen != nullptr) {
-                pass_u.converged = pass_u.residual == 0.0f || by_velocity.settled(*seen, options.tolerance);
-            } else {
-                pass_u.converged = stop_u.converged(pass_u.converged, pass_u.residual, lambda, options.tolerance);
-            }
+            pass_u.converged = stop_u.converged(pass_u.converged, pass_u.residual, lambda, options.tolerance);
             last_u = pass_u;
             if ((last_e.converged && last_u.converged) || sweeps == options.max_iterations) break;
         }

@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstdint>
 #include <span>
-#include <vector>
 
 namespace rararerud_core::solver {
 
@@ -81,74 +80,6 @@ private:
     std::uint64_t sweeps_ = 0;
     /// The changes of the last sweeps, the newest first.
     std::array<float, kMostPeriod> changes_{};
-};
-
-/// The velocities of a family's rows as each update of a sweep sees them
-/// (`seen_velocity`), kept from sweep to sweep: the largest change between a
-/// row's two last updates is how far the sweep between them moved the rows. Impulses that
-/// no motion answers (a box's eight friction rows against its three sliding
-/// motions, or friction rows pulling back slips the bodies cannot all give)
-/// drift for many sweeps while the bodies' velocities stand still.
-class SeenVelocities {
-public:
-    void begin(std::size_t rows) {
-        seen_.assign(rows, 0.0f);
-        sweeps_ = 0;
-    }
-
-    void start_sweep() {
-        change_ = 0.0f;
-        ++sweeps_;
-    }
-
-    void see(std::size_t row, float velocity) {
-        if (sweeps_ > 1) change_ = std::fmax(change_, std::abs(velocity - seen_[row]));
-        seen_[row] = velocity;
-    }
-
-    /// Whether `change` measures a whole sweep: a sweep before this one saw every row.
-    bool known() const { return sweeps_ > 1; }
-    float change() const { return change_; }
-
-private:
-    std::vector<float> seen_;
-    std::uint64_t sweeps_ = 0;
-    float change_ = 0.0f;
-};
-
-/// What row `i` of `uni` counts as its velocity, from `velocity`, J·v with
-/// its bias and `softness` times `impulse`: a friction or friction-loss row
-/// (bounded both ways) only the bodies' share, so that it is settled once its
-/// contact's slip or its DOF's speed is, whatever share of its impulse no
-/// motion answers; a normal or limit row all of it, as the softness shares
-/// the load between the points a body rests on.
-inline float seen_velocity(const UnilateralConstraintsView& uni, std::size_t i, float velocity, float softness,
-                           float impulse) {
-    const bool friction = uni.tangent_friction[i].is_tangent() || uni.lambda_lower_bound[i] < 0.0f;
-    return friction ? velocity - softness * impulse : velocity;
-}
-
-/// Judges one-way sweeps by the velocities they move: converged once the
-/// rows' velocities stand within `tolerance` of their fixed point, about
-/// change·ρ/(1 − ρ) away, ρ the ratio of a sweep's change to the one before.
-class VelocityStop {
-public:
-    bool settled(const SeenVelocities& seen, float tolerance) {
-        const float before = before_;
-        const bool had = had_;
-        before_ = seen.change();
-        had_ = seen.known();
-        if (!seen.known()) return false;
-        const float change = seen.change();
-        if (change == 0.0f) return true;
-        if (!had || !(before > change) || change > tolerance) return false;
-        const float rho = change / before;
-        return change * rho <= tolerance * (1.0f - rho);
-    }
-
-private:
-    float before_ = 0.0f;
-    bool had_ = false;
 };
 
 /// Whether a row's change counts toward how near the alternating sweeps

@@ -28,7 +28,6 @@
 // tolerance / D_i.
 
 #include "rararerud_core/solver/common.hpp"
-#include "rararerud_core/solver/fixed_point_stop.hpp"
 #include "rararerud_core/solver/normal_blocks.hpp"
 #include "rararerud_core/solver/types.hpp"
 
@@ -71,8 +70,6 @@ struct PrecomputeWScratch {
     NormalBlocks blocks;
     /// Each block's k by k rows of A, row by row, blocks back to back.
     std::vector<float> block_matrices;
-    /// The rows' velocities as the one-way sweeps see them.
-    SeenVelocities seen;
 };
 
 /// Y_i for every row of `jacobian` and A_ii = |Y_i|^2 into `diagonal`, from

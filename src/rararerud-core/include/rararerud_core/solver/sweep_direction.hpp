@@ -9,7 +9,6 @@
 
 #include "rararerud_core/solver/types.hpp"
 
-#include <cstddef>
 #include <cstdint>
 
 namespace rararerud_core::solver {
@@ -17,21 +16,9 @@ namespace rararerud_core::solver {
 /// Sweeps after which the alternating sweeps repeat their order.
 inline constexpr std::uint32_t kAlternatingPeriod = 2;
 
-/// The most DOFs of a single body (three to move, three to turn).
-inline constexpr std::size_t kBodyDofs = 6;
-
-/// Sweeps after which `type`'s sweeps over the contact and limit rows of an
-/// island of `mass_groups` mass groups and `dofs` DOFs repeat their order.
-/// PGS alternates where the sweep order walked a stack, bodies resting on
-/// each other (more than one mass group), and on a single body, whose load
-/// on the points it rests on the sweep order shares (swept one way, a 200 kg
-/// hull of tiny inertia stopped with a light corner off the ground and
-/// rocked). An articulation of more links sweeps one way, as the
-/// over-relaxed sweeps do: alternating cost a resting humanoid's pair
-/// judgement many sweeps.
-constexpr std::uint32_t sweep_period(SolverType type, std::size_t mass_groups, std::size_t dofs) {
-    return type == SolverType::PGS && (mass_groups > 1 || dofs <= kBodyDofs) ? kAlternatingPeriod : 1;
-}
+/// Sweeps after which `type`'s sweeps over the contact and limit rows repeat
+/// their order: PGS alternates, the over-relaxed sweeps run one way.
+constexpr std::uint32_t sweep_period(SolverType type) { return type == SolverType::PGS ? kAlternatingPeriod : 1; }
 
 /// Whether sweep `sweep` of a solve (0 for the first) runs from the last row to the first.
 constexpr bool runs_backward(std::uint64_t sweep) { return sweep % kAlternatingPeriod == 1; }
