@@ -75,6 +75,7 @@ NewtonOutcome dense_newton_loop(std::span<const float> v_free, std::span<const f
     PrimalEvaluation eval;
     bool full_due = true;
     bool skip_final = false;
+    CutStepStop cut_stop;
     while (options.max_iterations > 0) {
         if (full_due) {
             eval = evaluate_primal_full(v_free, rows, ws);
@@ -126,6 +127,13 @@ NewtonOutcome dense_newton_loop(std::span<const float> v_free, std::span<const f
         eval.cost = accepted->cost;
         eval.kinetic = accepted->kinetic;
         ++out.steps;
+        if (cut_stop.settles(alpha, norm, options.tolerance)) {
+            // The forces are those of the new iterate.
+            if (!reuse) evaluate_primal_full(v_free, rows, ws);
+            out.residual = alpha * norm;
+            out.converged = true;
+            return out;
+        }
         full_due = !reuse;
         if (out.steps == options.max_iterations) {
             skip_final = !full_due;

@@ -237,6 +237,7 @@ SparsePrimalResult solve_primal_system_sparse(std::span<const float> v_free, std
         return evaluate_sparse_full(mass, v_free, at, equality, unilateral, model, ws);
     };
     bool finished = false;
+    CutStepStop cut_stop;
     for (std::uint64_t t = 0; t < max_iterations; ++t) {
         if (!std::isfinite(evaluate(velocity)) || !all_finite(ws.gradient)) break;
         for (std::size_t j = 0; j < n; ++j) ws.step[j] = -ws.gradient[j];
@@ -257,7 +258,8 @@ SparsePrimalResult solve_primal_system_sparse(std::span<const float> v_free, std
         const CostRay ray(wide_dot(ws.mass_step, ws.velocity_residual), wide_dot(ws.step, ws.mass_step), unilateral,
                           model, ws.evaluation);
         bool accepted = false;
-        for (float alpha = 1.0f; alpha >= kMinStepLength; alpha *= 0.5f) {
+        float alpha = 1.0f;
+        for (; alpha >= kMinStepLength; alpha *= 0.5f) {
             if (!ray.sufficient_decrease(alpha, slope)) continue;
             if (!moves_iterate(velocity, alpha, ws.step)) break;
             for (std::size_t j = 0; j < n; ++j) {
@@ -275,6 +277,13 @@ SparsePrimalResult solve_primal_system_sparse(std::span<const float> v_free, std
         if (!accepted) break;
         std::copy(ws.trial_velocity.begin(), ws.trial_velocity.end(), velocity.begin());
         result.iterations = t + 1;
+        if (cut_stop.settles(alpha, result.last_step_norm, tolerance)) {
+            evaluate(velocity);
+            result.last_step_norm *= alpha;
+            result.converged = true;
+            finished = true;
+            break;
+        }
     }
     if (!finished) {
         evaluate(velocity);

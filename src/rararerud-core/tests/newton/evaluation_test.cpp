@@ -9,6 +9,7 @@
 
 #include <bit>
 #include <random>
+#include <vector>
 
 namespace st = solver_test;
 namespace sv = rararerud_core::solver;
@@ -185,6 +186,34 @@ TEST(PrimalEvaluation, CostRayIsTheChangeOfTheCostAlongTheStep) {
             ASSERT_LT(slope, 0.0);
             EXPECT_NEAR(ray.change(alpha) / (alpha * slope), 1.0, 1e-5);
         }
+    }
+}
+
+TEST(CutStepStop, SettlesOnlyOnCutStepsThatStallBelowTheTolerance) {
+    // Accepted steps (alpha, largest entry of the Newton step) and the
+    // iteration that settles, 0 for none, at tolerance 0.001.
+    struct Step {
+        float alpha, norm;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        std::size_t settles_at;
+    };
+    const std::vector<Case> cases = {
+        {"cut steps whose moves stay near 1e-4", {{0.004f, 0.028f}, {0.125f, 0.0033f}, {0.0156f, 0.03f}}, 2},
+        {"a move above the tolerance between them", {{0.004f, 0.028f}, {0.5f, 0.01f}, {0.0156f, 0.03f}}, 0},
+        {"a full step between them", {{0.004f, 0.028f}, {1.0f, 0.0009f}, {0.0156f, 0.03f}}, 0},
+        {"moves halving towards a row's band", {{0.5f, 1.6e-3f}, {0.5f, 8e-4f}, {0.5f, 4e-4f}, {0.5f, 2e-4f}}, 0},
+        {"halving, then stalling", {{0.5f, 8e-4f}, {0.5f, 4e-4f}, {0.25f, 8e-4f}, {0.125f, 1.6e-3f}}, 4},
+    };
+    for (const Case& c : cases) {
+        sv::CutStepStop stop;
+        std::size_t settled = 0;
+        for (std::size_t i = 0; i < c.steps.size() && settled == 0; ++i) {
+            if (stop.settles(c.steps[i].alpha, c.steps[i].norm, 1e-3f)) settled = i + 1;
+        }
+        EXPECT_EQ(settled, c.settles_at) << c.what;
     }
 }
 

@@ -60,4 +60,31 @@ private:
     double rows_at_start_;
 };
 
+/// Judges the Newton steps settled though their full length stays above
+/// the tolerance: twice running the line search cut a step so that it moved
+/// no velocity by the tolerance, and the move did not shrink to under 3/4
+/// of the one before. Where friction-loss rows slide at their bound and
+/// held contacts pull back their slip, the steps keep leaving their
+/// quadratic model within a fraction of their length: the resting tree's
+/// solve ran to the iteration cap one step in four, its cost changing in
+/// its eighth digit. Moves that shrink step by step still close in on a
+/// row's band (a sticking row reached by halving), and one cut alone, at a
+/// row's kink, is no sign of rest.
+class CutStepStop {
+public:
+    /// The accepted step: `alpha` of a Newton step whose largest entry is `step_norm`.
+    bool settles(float alpha, float step_norm, float tolerance) {
+        const float move = alpha * step_norm;
+        const bool closing_in = move < kClosingIn * last_move_;
+        last_move_ = move;
+        stalled_moves_ = alpha < 1.0f && tolerance > move && !closing_in ? stalled_moves_ + 1 : 0;
+        return stalled_moves_ >= 2;
+    }
+
+private:
+    static constexpr float kClosingIn = 0.75f;
+    float last_move_ = 0.0f;
+    int stalled_moves_ = 0;
+};
+
 }  // namespace rararerud_core::solver
