@@ -3,7 +3,7 @@
 // A compiled pendulum and an application with the simulator's plug-ins whose
 // frame deltas the test sets.
 
-#include "model_fixture.hpp"
+#include "test_support/simulator/model_fixture.hpp"
 
 #include <zirivirid/multibody_plugins.hpp>
 
