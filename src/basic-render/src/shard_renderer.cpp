@@ -117,6 +117,36 @@ void ShardRenderer::upload(gpu::Buffer& buffer, std::span<const std::byte> bytes
     gpu::upload_buffer(*context_, buffer, bytes, usage, label);
 }
 
+void ShardRenderer::make_images(const ViewWork& view, ViewPlan& plan, rr::RenderAssets& store, const app::Assets<rr::Image>& images) {
+    ViewState& state = *plan.state;
+    image(state.depth, "override_view_depth_texture", view.width, view.height, gpu::Format::d32_float,
+          gpu::ImageUsage::depth_attachment | gpu::ImageUsage::sampled | gpu::ImageUsage::copy_src);
+    const std::uint32_t band_rows = plan.band.end_pixel_row - plan.band.first_pixel_row;
+    const auto readback = [&](gpu::Buffer& buffer, gpu::Format format, const char* label) {
+        const std::uint64_t size = std::uint64_t{view.width} * band_rows * texel_bytes(format);
+        if (!buffer || buffer.size() < size) buffer = context_->create_buffer({label, size, gpu::BufferUsage::copy_dst, gpu::MemoryLocation::readback});
+    };
+    if (direct_) {
+        plan.color = view.draws_color() && view.target ? store.image(images, *view.target) : nullptr;
+        plan.linear_depth = view.converts_depth() && view.depth_target ? store.image(images, *view.depth_target) : nullptr;
+    } else {
+        const gpu::ImageUsage usage = gpu::ImageUsage::color_attachment | gpu::ImageUsage::copy_src;
+        if (view.draws_color() && view.target) {
+            plan.color = &image(state.color, "override_target", view.width, view.height, view.target_format, usage);
+            readback(state.color_readback, view.target_format, "override_target_band");
+        }
+        if (view.converts_depth() && view.depth_target) {
+            plan.linear_depth = &image(state.linear_depth, "override_depth_target", view.width, view.height, gpu::Format::r32_float, usage);
+            readback(state.depth_readback, gpu::Format::r32_float, "override_depth_target_band");
+        }
+        // The post-resolve of a depth view reads the device depth, on the main device.
+        if (view.mode == CameraRenderMode::Depth) {
+            plan.reads_device_depth = true;
+            readback(state.device_depth_readback, gpu::Format::d32_float, "override_view_depth_band");
+        }
+    }
+}
+
 void ShardRenderer::prepare(app::World& world, const FrameWork& work, rr::RenderAssets& store) {
     assets_ = direct_ ? &store : own_assets_.get();
     assets_->apply_events(world);
@@ -138,32 +168,7 @@ void ShardRenderer::prepare(app::World& world, const FrameWork& work, rr::Render
         ViewState& state = states_[view.camera.to_bits()];
         state.used = true;
         plan.state = &state;
-        image(state.depth, "override_view_depth_texture", view.width, view.height, gpu::Format::d32_float,
-              gpu::ImageUsage::depth_attachment | gpu::ImageUsage::sampled | gpu::ImageUsage::copy_src);
-        const std::uint32_t band_rows = plan.band.end_pixel_row - plan.band.first_pixel_row;
-        const auto readback = [&](gpu::Buffer& buffer, gpu::Format format, const char* label) {
-            const std::uint64_t size = std::uint64_t{view.width} * band_rows * texel_bytes(format);
-            if (!buffer || buffer.size() < size) buffer = context_->create_buffer({label, size, gpu::BufferUsage::copy_dst, gpu::MemoryLocation::readback});
-        };
-        if (direct_) {
-            plan.color = view.draws_color() && view.target ? store.image(*images, *view.target) : nullptr;
-            plan.linear_depth = view.converts_depth() && view.depth_target ? store.image(*images, *view.depth_target) : nullptr;
-        } else {
-            const gpu::ImageUsage usage = gpu::ImageUsage::color_attachment | gpu::ImageUsage::copy_src;
-            if (view.draws_color() && view.target) {
-                plan.color = &image(state.color, "override_target", view.width, view.height, view.target_format, usage);
-                readback(state.color_readback, view.target_format, "override_target_band");
-            }
-            if (view.converts_depth() && view.depth_target) {
-                plan.linear_depth = &image(state.linear_depth, "override_depth_target", view.width, view.height, gpu::Format::r32_float, usage);
-                readback(state.depth_readback, gpu::Format::r32_float, "override_depth_target_band");
-            }
-            // The post-resolve of a depth view reads the device depth, on the main device.
-            if (view.mode == CameraRenderMode::Depth) {
-                plan.reads_device_depth = true;
-                readback(state.device_depth_readback, gpu::Format::d32_float, "override_view_depth_band");
-            }
-        }
+        make_images(view, plan, store, *images);
         const gpu::Format format = view.mode == CameraRenderMode::Segmentation ? gpu::Format::r32_uint : view.target_format;
         for (const ItemWork& item : view.items) {
             meshes_.push_back(assets_->mesh(*meshes, item.mesh));

@@ -15,6 +15,7 @@
 
 #include <render_platform/render/render_assets.hpp>
 
+#include <render_platform/app/assets.hpp>
 #include <render_platform/app/world.hpp>
 
 #include <render_platform/gpu/binding.hpp>
@@ -89,6 +90,11 @@ private:
                                        render_platform::gpu::Format format, render_platform::gpu::ImageUsage usage);
     void upload(render_platform::gpu::Buffer& buffer, std::span<const std::byte> bytes, render_platform::gpu::BufferUsage usage,
                 const char* label);
+    /// The depth image of a view drawn here, and its colour and linear-depth
+    /// targets: the store's on the direct shard, else its own with the band's
+    /// read-back buffers.
+    void make_images(const ViewWork& view, ViewPlan& plan, render_platform::render::RenderAssets& store,
+                     const render_platform::app::Assets<render_platform::render::Image>& images);
     /// One view's commands, in stages.
     void record_view(render_platform::gpu::CommandRecorder& commands, const FrameWork& work, std::size_t index, const ViewPlan& plan);
     void clear_band(render_platform::gpu::CommandRecorder& commands, const ViewWork& view, const Band& band, bool color, bool depth) const;
