@@ -8,8 +8,9 @@
 //
 //   BM_BatchFrame/{worlds}/{tile}/{triangles}/{shadows}
 //
-// With shadows 1 the shared sun casts shadows (every tile draws its own
-// cascades); 0 is the frame of the performance preset, shadows off.
+// With shadows 1 the shared sun has its shadows on (batch images are drawn
+// without shadows, so it costs what 0 does); 0 is the frame of the
+// performance preset, shadows off.
 //
 // Counters: frames_per_s, triangles (per world, as drawn), and the mean
 // milliseconds per frame of each stage: poses (the host writing the copies'

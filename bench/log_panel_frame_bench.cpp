@@ -5,7 +5,7 @@
 #include "allocation_counter.hpp"
 #include "panel_frame.hpp"
 
-#include "headless_gui.hpp"
+#include "test_support/editor/headless_gui.hpp"
 
 #include <tarquen_editor/editor_style.hpp>
 #include <tarquen_editor/log/log_panel.hpp>

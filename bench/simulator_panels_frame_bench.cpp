@@ -5,7 +5,7 @@
 // its collapsing headers are opened by `OpenHeaders`.
 
 #include "allocation_counter.hpp"
-#include "panel_scene.hpp"
+#include "test_support/simulator/panel_scene.hpp"
 #include "thirty_link_robot.hpp"
 
 #include <zirivirid/ui/actuator.hpp>

@@ -6,8 +6,8 @@
 
 #include "allocation_counter.hpp"
 
-#include "headless_gui.hpp"
-#include "workspace_fixture.hpp"
+#include "test_support/editor/headless_gui.hpp"
+#include "test_support/editor/workspace_fixture.hpp"
 
 #include <tarquen_editor/editor_style.hpp>
 #include <tarquen_editor/workspace/draw.hpp>

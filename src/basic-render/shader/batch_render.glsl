@@ -8,7 +8,6 @@
 layout(set = 4, binding = 0) uniform BatchViewUniform {
     mat4 clip_from_world;
     vec4 world_position;  // xyz: the camera of this view
-    vec4 forward;         // xyz: the unit direction it looks along
 } batch_view;
 
 layout(set = 5, binding = 0) uniform BatchMeshUniform {
@@ -37,11 +36,6 @@ void main() {
 #endif
 
 #ifdef FRAGMENT_STAGE
-#ifdef SHADOW_MAPS
-#define SHADOW_VIEW_DISTANCE
-// Each tile's cascades follow that tile's camera.
-float shadow_view_distance(vec3 position) { return dot(position - batch_view.world_position.xyz, batch_view.forward.xyz); }
-#endif
 #include "render/pbr_shading.glsl"
 
 layout(location = 0) in vec3 world_position;

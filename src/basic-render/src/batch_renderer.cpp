@@ -64,11 +64,8 @@ BatchMeshRecord mesh_record(const Eigen::Matrix4f& world_from_local) {
     return record;
 }
 
-BatchViewRecord view_record(const Eigen::Matrix4f& clip_from_world, const Eigen::Vector3f& position, const Eigen::Matrix4f& view_from_world) {
+BatchViewRecord view_record(const Eigen::Matrix4f& clip_from_world, const Eigen::Vector3f& position) {
     BatchViewRecord record{};
-    // The view looks along its -Z.
-    const Eigen::Vector3f forward = -view_from_world.block<1, 3>(2, 0).transpose().normalized();
-    if (forward.allFinite()) std::memcpy(record.forward, forward.data(), sizeof(float) * 3);
     std::memcpy(record.clip_from_world, clip_from_world.data(), sizeof(record.clip_from_world));
     record.world_position[0] = position.x();
     record.world_position[1] = position.y();
@@ -157,7 +154,6 @@ void BatchRenderer::refuse(app::Entity camera, const std::string& reason) {
 void BatchRenderer::gather(app::World& world) {
     work_.clear();
     rr::collect_lights(world, work_.lights);
-    work_.shadows.begin_frame(world, work_.lights, main_context_->limits().max_image_dimension_2d);
     const auto* images = world.get_resource<app::Assets<rr::Image>>();
     const auto* meshes = world.get_resource<app::Assets<rr::Mesh>>();
     const auto* materials = world.get_resource<app::Assets<rr::StandardMaterial>>();
@@ -165,6 +161,38 @@ void BatchRenderer::gather(app::World& world) {
     overrides::SpecializedOverridePipelineCache* cache = cache_mut ? &cache_mut.bypass_change_detection() : nullptr;
     if (images == nullptr || meshes == nullptr || materials == nullptr || cache == nullptr) return;
 
+    // The records every view selects from come first: segmentation slots by
+    // tag and the batched meshes' per-world records.
+    gather_segmentation_tags(world);
+    gather_batched_records(world);
+    for (auto [camera_entity, camera, pass, mode_component, extracted, batched_camera, transform, projection, exposure, layers] :
+         world.query<app::Entity, const rr::Camera, const OverridePass, app::Opt<const CameraRenderMode>, app::Opt<const ExtractedBatchCamera>,
+                     app::Opt<const BatchedCamera>, const app::GlobalTransform, const rr::Projection, app::Opt<const rr::Exposure>,
+                     app::Opt<const app::RenderLayers>>()) {
+        const CameraRenderMode mode = mode_component ? *mode_component : CameraRenderMode::Rgb;
+        const bool batched = batched_camera != nullptr;
+        if (!camera.is_active || !overrides::is_overridden(mode, batched)) continue;
+        if (pass.size[0] == 0 || pass.size[1] == 0) continue;
+        // A batch camera refused at extraction draws nothing this frame.
+        if (batched && extracted == nullptr) continue;
+        ViewWork& view = work_.add_view();
+        view.camera = camera_entity;
+        view.mode = mode;
+        view.batched = batched;
+        view.width = pass.size[0];
+        view.height = pass.size[1];
+        // Then, per view: its targets, its tiles' view records, their lights and its items.
+        if (!take_targets(view, pass, *images)) {
+            work_.drop_view();
+            continue;
+        }
+        write_view_records(view, extracted, transform, projection);
+        write_tile_lights(view, extracted, batched_camera, transform.translation(), exposure);
+        gather_items(world, view, *meshes, *materials, *cache, app::layers_or_default(layers));
+    }
+}
+
+void BatchRenderer::gather_segmentation_tags(app::World& world) {
     tags_.clear();
     tag_offsets_.clear();
     for (auto [entity, tag] : world.query<app::Entity, const SegmentationTag>()) tags_.push_back(tag.id);
@@ -172,7 +200,9 @@ void BatchRenderer::gather(app::World& world) {
     std::size_t slot = 0;
     for (auto [entity, tag] : world.query<app::Entity, const SegmentationTag>()) tag_offsets_.emplace_back(entity.to_bits(), work_.segmentation.offsets[slot++]);
     std::sort(tag_offsets_.begin(), tag_offsets_.end());
+}
 
+void BatchRenderer::gather_batched_records(app::World& world) {
     // One record per batched mesh and world, shared by every batch camera;
     // transforms beyond the tile count are not written.
     batched_records_.clear();
@@ -190,161 +220,137 @@ void BatchRenderer::gather(app::World& world) {
         batched_records_.emplace_back(entity.to_bits(), std::make_pair(first, static_cast<std::uint32_t>(n)));
     }
     std::sort(batched_records_.begin(), batched_records_.end());
+}
 
-    for (auto [camera_entity, camera, pass, mode_component, extracted, batched_camera, transform, projection, exposure, layers] :
-         world.query<app::Entity, const rr::Camera, const OverridePass, app::Opt<const CameraRenderMode>, app::Opt<const ExtractedBatchCamera>,
-                     app::Opt<const BatchedCamera>, const app::GlobalTransform, const rr::Projection, app::Opt<const rr::Exposure>,
-                     app::Opt<const app::RenderLayers>>()) {
-        const CameraRenderMode mode = mode_component ? *mode_component : CameraRenderMode::Rgb;
-        const bool batched = batched_camera != nullptr;
-        if (!camera.is_active || !overrides::is_overridden(mode, batched)) continue;
-        if (pass.size[0] == 0 || pass.size[1] == 0) continue;
-        // A batch camera refused at extraction draws nothing this frame.
-        if (batched && extracted == nullptr) continue;
-        ViewWork& view = work_.add_view();
-        view.camera = camera_entity;
-        view.mode = mode;
-        view.batched = batched;
-        view.width = pass.size[0];
-        view.height = pass.size[1];
-        const bool color = mode != CameraRenderMode::Depth;
-        if (color) {
-            const bool segmentation = mode == CameraRenderMode::Segmentation;
-            const rr::Image* image = pass.target ? images->get(*pass.target) : nullptr;
-            const auto why = segmentation ? unfit(image, "target", pass, {rr::TextureFormat::r32_uint})
-                                          : unfit(image, "target", pass, {rr::TextureFormat::rgba8_unorm, rr::TextureFormat::rgba8_unorm_srgb, rr::TextureFormat::rgba16_float});
-            if (!pass.target) {
-                refuse(camera_entity, "its override pass has no target");
-                work_.drop_view();
-                continue;
-            }
-            if (why) {
-                refuse(camera_entity, *why);
-                work_.drop_view();
-                continue;
-            }
-            view.target = pass.target->id();
-            // Every format `unfit` lets through has a GPU format.
-            view.target_format = *rr::to_gpu_format(image->format);
+bool BatchRenderer::take_targets(ViewWork& view, const OverridePass& pass, const app::Assets<rr::Image>& images) {
+    if (view.draws_color()) {
+        if (!pass.target) {
+            refuse(view.camera, "its override pass has no target");
+            return false;
         }
-        if (view.converts_depth() && pass.depth_target) {
-            if (const auto why = unfit(images->get(*pass.depth_target), "depth target", pass, {rr::TextureFormat::r32_float})) {
-                refuse(camera_entity, *why);
-                work_.drop_view();
-                continue;
-            }
-            view.depth_target = pass.depth_target->id();
+        const rr::Image* image = images.get(*pass.target);
+        const auto why = view.mode == CameraRenderMode::Segmentation
+                             ? unfit(image, "target", pass, {rr::TextureFormat::r32_uint})
+                             : unfit(image, "target", pass, {rr::TextureFormat::rgba8_unorm, rr::TextureFormat::rgba8_unorm_srgb, rr::TextureFormat::rgba16_float});
+        if (why) {
+            refuse(view.camera, *why);
+            return false;
         }
+        view.target = pass.target->id();
+        // Every format `unfit` lets through has a GPU format.
+        view.target_format = *rr::to_gpu_format(image->format);
+    }
+    if (view.converts_depth() && pass.depth_target) {
+        if (const auto why = unfit(images.get(*pass.depth_target), "depth target", pass, {rr::TextureFormat::r32_float})) {
+            refuse(view.camera, *why);
+            return false;
+        }
+        view.depth_target = pass.depth_target->id();
+    }
+    return true;
+}
 
-        Eigen::Matrix4f clip_from_view;
+void BatchRenderer::write_view_records(ViewWork& view, const ExtractedBatchCamera* extracted, const app::GlobalTransform& transform,
+                                       const rr::Projection& projection) {
+    Eigen::Matrix4f clip_from_view;
+    view.first_view_record = static_cast<std::uint32_t>(work_.view_offsets.size());
+    if (view.batched) {
+        view.tiles = extracted->physical_positions;
+        view.tile_size = extracted->physical_size;
+        view.columns = extracted->grid.first;
+        view.rows = extracted->grid.second;
+        view.count = static_cast<std::uint32_t>(extracted->count);
+        clip_from_view = extracted->clip_from_view;
+        for (std::size_t i = 0; i < extracted->count; ++i) {
+            work_.view_offsets.push_back(work_.batch_views.push(bytes_of(view_record(extracted->clip_from_worlds[i], extracted->world_positions[i]))));
+        }
+    } else {
         // The one tile of an ordinary view.
-        Eigen::Matrix4f single_clip_from_world = Eigen::Matrix4f::Identity();
-        const Eigen::Vector3f camera_position = transform.translation();
-        view.first_view_record = static_cast<std::uint32_t>(work_.view_offsets.size());
-        if (batched) {
-            view.tiles = extracted->physical_positions;
-            view.tile_size = extracted->physical_size;
-            view.columns = extracted->grid.first;
-            view.rows = extracted->grid.second;
-            view.count = static_cast<std::uint32_t>(extracted->count);
-            clip_from_view = extracted->clip_from_view;
-            const Eigen::Matrix4f view_from_clip = clip_from_view.inverse();
-            for (std::size_t i = 0; i < extracted->count; ++i) {
-                const Eigen::Matrix4f& clip_from_world = extracted->clip_from_worlds[i];
-                work_.view_offsets.push_back(
-                    work_.batch_views.push(bytes_of(view_record(clip_from_world, extracted->world_positions[i], view_from_clip * clip_from_world))));
-            }
+        rr::Projection fitted = projection;
+        fitted.update(static_cast<float>(view.width), static_cast<float>(view.height));
+        clip_from_view = fitted.matrix();
+        view.tiles = {{0u, 0u}};
+        view.tile_size = {view.width, view.height};
+        view.count = 1;
+        const Eigen::Matrix4f clip_from_world = clip_from_view * transform.to_matrix().inverse();
+        work_.view_offsets.push_back(work_.batch_views.push(bytes_of(view_record(clip_from_world, transform.translation()))));
+    }
+    view.projection_rows = {clip_from_view(2, 2), clip_from_view(2, 3), clip_from_view(3, 2), clip_from_view(3, 3)};
+}
+
+void BatchRenderer::write_tile_lights(ViewWork& view, const ExtractedBatchCamera* extracted, const BatchedCamera* batched_camera,
+                                      const Eigen::Vector3f& camera_position, const rr::Exposure* exposure) {
+    // A tile takes the lights nearest to its own camera, of its world's
+    // layers when the camera gives them; a tile whose lights are the
+    // previous tile's shares its record.
+    const std::span<const app::RenderLayers> world_layers =
+        batched_camera != nullptr ? std::span<const app::RenderLayers>(batched_camera->world_layers) : std::span<const app::RenderLayers>();
+    static const app::RenderLayers no_layers = app::RenderLayers::none();
+    for (std::uint32_t i = 0; i < view.count; ++i) {
+        rr::GpuView gpu_view{};
+        const app::RenderLayers* tile_layers = world_layers.empty() ? nullptr : i < world_layers.size() ? &world_layers[i] : &no_layers;
+        // A world without a camera (an all-zero view) has no place of its own.
+        const bool placed = view.batched && extracted->world_positions[i].allFinite();
+        rr::select_lights(work_.lights, placed ? extracted->world_positions[i] : camera_position, tile_layers, gpu_view);
+        gpu_view.camera_position_exposure[0] = camera_position.x();
+        gpu_view.camera_position_exposure[1] = camera_position.y();
+        gpu_view.camera_position_exposure[2] = camera_position.z();
+        gpu_view.camera_position_exposure[3] = exposure ? exposure->exposure() : rr::Exposure{}.exposure();
+        gpu_view.viewport_size[0] = static_cast<float>(view.tile_size.first);
+        gpu_view.viewport_size[1] = static_cast<float>(view.tile_size.second);
+        if (i > 0 && std::memcmp(&gpu_view, &previous_light_view_, sizeof(rr::GpuView)) == 0) {
+            view.gpu_view_offsets.push_back(view.gpu_view_offsets.back());
+            continue;
+        }
+        view.gpu_view_offsets.push_back(work_.gpu_views.push(bytes_of(gpu_view)));
+        previous_light_view_ = gpu_view;
+    }
+}
+
+void BatchRenderer::gather_items(app::World& world, ViewWork& view, const app::Assets<rr::Mesh>& meshes,
+                                 const app::Assets<rr::StandardMaterial>& materials, overrides::SpecializedOverridePipelineCache& cache,
+                                 const app::RenderLayers& camera_layers) {
+    auto& keys = cache.views[view.camera.to_bits()];
+    for (auto [entity, mesh3d, material3d, mesh_transform, inherited, mesh_layers, batched_transform] :
+         world.query<app::Entity, const rr::Mesh3d, const rr::MeshMaterial3d<rr::StandardMaterial>, const app::GlobalTransform,
+                     app::Opt<const app::InheritedVisibility>, app::Opt<const app::RenderLayers>, app::Opt<const BatchedTransform>>()) {
+        if (inherited != nullptr && !inherited->visible) continue;
+        if (!rr::sees(camera_layers, app::layers_or_default(mesh_layers))) continue;
+        if (view.batched && batched_transform == nullptr) continue;
+        ItemWork item;
+        if (view.mode == CameraRenderMode::Segmentation) {
+            // Untagged meshes are not drawn: they write nothing and hide nothing.
+            const auto tag = find(tag_offsets_, entity.to_bits());
+            if (tag == tag_offsets_.end()) continue;
+            item.segmentation_offset = tag->second;
+        }
+        const rr::StandardMaterial* material = materials.get(material3d.material);
+        const rr::Mesh* mesh = meshes.get(mesh3d.mesh);
+        if (material == nullptr || mesh == nullptr) continue;
+        if (mesh->indices.empty()) {
+            vorrik_log::warn(kLogTarget, "Non-indexed meshes are not yet supported. Skipping draw call.");
+            continue;
+        }
+        const overrides::OverrideMaterialPipelineKey key = key_of(*mesh, *material, view.mode, view.batched);
+        auto [slot_key, inserted] = keys.try_emplace(entity.to_bits(), key);
+        if (inserted || slot_key->second != key) {
+            slot_key->second = key;
+            ++cache.specializations;
+        }
+        item.mesh = mesh3d.mesh.id();
+        item.key = key;
+        item.draw_record = static_cast<std::uint32_t>(work_.draw_records.size());
+        work_.draw_records.push_back(rr::material_draw_record(*material, mesh_transform.to_matrix()));
+        if (view.batched) {
+            const auto [first, count] = find(batched_records_, entity.to_bits())->second;
+            item.first_mesh_record = first;
+            item.mesh_record_count = count;
         } else {
-            rr::Projection fitted = projection;
-            fitted.update(static_cast<float>(view.width), static_cast<float>(view.height));
-            clip_from_view = fitted.matrix();
-            view.tiles = {{0u, 0u}};
-            view.tile_size = {view.width, view.height};
-            view.count = 1;
-            const Eigen::Matrix4f view_from_world = transform.to_matrix().inverse();
-            single_clip_from_world = clip_from_view * view_from_world;
-            work_.view_offsets.push_back(work_.batch_views.push(bytes_of(view_record(single_clip_from_world, camera_position, view_from_world))));
+            item.first_mesh_record = static_cast<std::uint32_t>(work_.mesh_offsets.size());
+            item.mesh_record_count = 1;
+            work_.mesh_offsets.push_back(work_.batch_meshes.push(bytes_of(mesh_record(mesh_transform.to_matrix()))));
         }
-        view.projection_rows = {clip_from_view(2, 2), clip_from_view(2, 3), clip_from_view(3, 2), clip_from_view(3, 3)};
-
-        // A tile takes the lights nearest to its own camera, of its world's
-        // layers when the camera gives them; a tile whose lights are the
-        // previous tile's shares its record.
-        const std::span<const app::RenderLayers> world_layers =
-            batched ? std::span<const app::RenderLayers>(batched_camera->world_layers) : std::span<const app::RenderLayers>();
-        static const app::RenderLayers no_layers = app::RenderLayers::none();
-        work_.shadows.begin_view(mode == CameraRenderMode::Rgb || mode == CameraRenderMode::RgbDepth, !world_layers.empty());
-        const bool shadowed = work_.shadows.views().back().lit;
-        for (std::uint32_t i = 0; i < view.count; ++i) {
-            rr::GpuView gpu_view{};
-            const app::RenderLayers* tile_layers = world_layers.empty() ? nullptr : i < world_layers.size() ? &world_layers[i] : &no_layers;
-            // A world without a camera (an all-zero view) has no place of its own.
-            const bool placed = batched && extracted->world_positions[i].allFinite();
-            rr::select_lights(work_.lights, placed ? extracted->world_positions[i] : camera_position, tile_layers, gpu_view,
-                              shadowed ? &shadowed_lights_ : nullptr);
-            if (shadowed) work_.shadows.add_tile_lights(shadowed_lights_);
-            gpu_view.camera_position_exposure[0] = camera_position.x();
-            gpu_view.camera_position_exposure[1] = camera_position.y();
-            gpu_view.camera_position_exposure[2] = camera_position.z();
-            gpu_view.camera_position_exposure[3] = exposure ? exposure->exposure() : rr::Exposure{}.exposure();
-            gpu_view.viewport_size[0] = static_cast<float>(view.tile_size.first);
-            gpu_view.viewport_size[1] = static_cast<float>(view.tile_size.second);
-            if (i > 0 && std::memcmp(&gpu_view, &previous_light_view_, sizeof(rr::GpuView)) == 0) {
-                view.gpu_view_offsets.push_back(view.gpu_view_offsets.back());
-                continue;
-            }
-            view.gpu_view_offsets.push_back(work_.gpu_views.push(bytes_of(gpu_view)));
-            previous_light_view_ = gpu_view;
-        }
-
-        auto& keys = cache->views[camera_entity.to_bits()];
-        const app::RenderLayers& camera_layers = app::layers_or_default(layers);
-        for (auto [entity, mesh3d, material3d, mesh_transform, inherited, mesh_layers, batched_transform] :
-             world.query<app::Entity, const rr::Mesh3d, const rr::MeshMaterial3d<rr::StandardMaterial>, const app::GlobalTransform,
-                         app::Opt<const app::InheritedVisibility>, app::Opt<const app::RenderLayers>, app::Opt<const BatchedTransform>>()) {
-            if (inherited != nullptr && !inherited->visible) continue;
-            if (!rr::sees(camera_layers, app::layers_or_default(mesh_layers))) continue;
-            if (batched && batched_transform == nullptr) continue;
-            ItemWork item;
-            if (mode == CameraRenderMode::Segmentation) {
-                // Untagged meshes are not drawn: they write nothing and hide nothing.
-                const auto tag = find(tag_offsets_, entity.to_bits());
-                if (tag == tag_offsets_.end()) continue;
-                item.segmentation_offset = tag->second;
-            }
-            const rr::StandardMaterial* material = materials->get(material3d.material);
-            const rr::Mesh* mesh = meshes->get(mesh3d.mesh);
-            if (material == nullptr || mesh == nullptr) continue;
-            if (mesh->indices.empty()) {
-                vorrik_log::warn(kLogTarget, "Non-indexed meshes are not yet supported. Skipping draw call.");
-                continue;
-            }
-            const overrides::OverrideMaterialPipelineKey key = key_of(*mesh, *material, mode, batched);
-            auto [slot_key, inserted] = keys.try_emplace(entity.to_bits(), key);
-            if (inserted || slot_key->second != key) {
-                slot_key->second = key;
-                ++cache->specializations;
-            }
-            work_.shadows.add_item(world, entity, *mesh, *material, inherited, mesh_layers, batched ? batched_transform : nullptr,
-                                   mesh_transform.to_matrix());
-            item.mesh = mesh3d.mesh.id();
-            item.key = key;
-            item.draw_record = static_cast<std::uint32_t>(work_.draw_records.size());
-            work_.draw_records.push_back(rr::material_draw_record(*material, mesh_transform.to_matrix()));
-            if (batched) {
-                const auto [first, count] = find(batched_records_, entity.to_bits())->second;
-                item.first_mesh_record = first;
-                item.mesh_record_count = count;
-            } else {
-                item.first_mesh_record = static_cast<std::uint32_t>(work_.mesh_offsets.size());
-                item.mesh_record_count = 1;
-                work_.mesh_offsets.push_back(work_.batch_meshes.push(bytes_of(mesh_record(mesh_transform.to_matrix()))));
-            }
-            view.items.push_back(item);
-        }
-        const std::span<const Eigen::Matrix4f> clip_from_worlds =
-            batched ? std::span<const Eigen::Matrix4f>(extracted->clip_from_worlds.data(), extracted->count) : std::span(&single_clip_from_world, 1);
-        work_.shadows.end_view(world, camera_entity, clip_from_view, clip_from_worlds, world_layers, view.tile_size);
+        view.items.push_back(item);
     }
 }
 

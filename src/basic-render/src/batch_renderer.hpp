@@ -8,10 +8,20 @@
 #include "shard_renderer.hpp"
 #include "shard_workers.hpp"
 
+#include <basic_render/multi_view/camera.hpp>
+#include <basic_render/overrides/mode.hpp>
+#include <basic_render/overrides/specialization.hpp>
 #include <basic_render/world_major.hpp>
+
+#include <render_platform/render/camera.hpp>
+#include <render_platform/render/material.hpp>
+#include <render_platform/render/mesh.hpp>
 
 #include <render_platform/render/render_assets.hpp>
 
+#include <render_platform/app/assets.hpp>
+#include <render_platform/app/render_layers.hpp>
+#include <render_platform/app/transform.hpp>
 #include <render_platform/app/world.hpp>
 
 #include <render_platform/gpu/context.hpp>
@@ -42,7 +52,21 @@ public:
 
 private:
     void open_shards();
+    /// The frame's work, in stages: the shared records, then each overridden view.
     void gather(render_platform::app::World& world);
+    void gather_segmentation_tags(render_platform::app::World& world);
+    void gather_batched_records(render_platform::app::World& world);
+    /// The view's target images, or false (logged) when they cannot serve it.
+    bool take_targets(ViewWork& view, const overrides::types::OverridePass& pass,
+                      const render_platform::app::Assets<render_platform::render::Image>& images);
+    void write_view_records(ViewWork& view, const multi_view::camera::ExtractedBatchCamera* extracted,
+                            const render_platform::app::GlobalTransform& transform, const render_platform::render::Projection& projection);
+    void write_tile_lights(ViewWork& view, const multi_view::camera::ExtractedBatchCamera* extracted,
+                           const multi_view::camera::BatchedCamera* batched_camera, const Eigen::Vector3f& camera_position,
+                           const render_platform::render::Exposure* exposure);
+    void gather_items(render_platform::app::World& world, ViewWork& view, const render_platform::app::Assets<render_platform::render::Mesh>& meshes,
+                      const render_platform::app::Assets<render_platform::render::StandardMaterial>& materials,
+                      overrides::SpecializedOverridePipelineCache& cache, const render_platform::app::RenderLayers& camera_layers);
     void compose(render_platform::app::World& world, render_platform::render::RenderAssets& store);
     /// Which published world-major buffers the band shards can fill from the views drawn this frame.
     void match_world_major(render_platform::app::World& world, render_platform::render::RenderAssets& store);
@@ -55,8 +79,6 @@ private:
     std::uint32_t shard_count_;
     render_platform::gpu::ContextOptions shard_options_;
     FrameWork work_;
-    /// A tile's shadowed point and spot lights, nearest first.
-    std::vector<render_platform::app::Entity> shadowed_lights_;
     /// The last lights' view record written.
     render_platform::render::GpuView previous_light_view_{};
     ShardRenderer main_;

@@ -5,8 +5,6 @@
 // tiles and meshes, and the records their draws select by offset. Offsets
 // are the same on every device (all shards run one driver).
 
-#include "batch_shadow_work.hpp"
-
 #include <basic_render/multi_view/camera.hpp>
 #include <basic_render/overrides/mode.hpp>
 #include <basic_render/overrides/phase.hpp>
@@ -67,7 +65,6 @@ struct ViewWork {
 struct BatchViewRecord {
     float clip_from_world[16];
     float world_position[4];
-    float forward[4];
 };
 struct BatchMeshRecord {
     float world_from_local[16];
@@ -79,7 +76,6 @@ struct FrameWork {
         : gpu_views(sizeof(render_platform::render::GpuView), alignment),
           batch_views(sizeof(BatchViewRecord), alignment),
           batch_meshes(sizeof(BatchMeshRecord), alignment),
-          shadows(alignment),
           alignment(alignment) {}
 
     void clear() {
@@ -125,7 +121,6 @@ struct FrameWork {
     std::vector<std::uint32_t> mesh_offsets;
     std::vector<render_platform::render::GpuDraw> draw_records;
     render::segmentation::SegmentationSlots segmentation;
-    ShadowWork shadows;
     /// The frame's visible lights, from which every view and tile takes its own.
     render_platform::render::FrameLights lights;
     std::uint64_t alignment;

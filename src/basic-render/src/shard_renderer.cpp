@@ -40,8 +40,7 @@ Band band_of(const ViewWork& view, std::uint32_t shard, std::uint32_t shards) no
 
 bool ShardRenderer::PipelineKey::operator<(const PipelineKey& other) const {
     const auto tie = [](const PipelineKey& k) {
-        return std::make_tuple(k.key.mesh_key, k.key.material_key, static_cast<int>(k.key.mode), k.key.batched, static_cast<int>(k.format),
-                               k.shadowed);
+        return std::make_tuple(k.key.mesh_key, k.key.material_key, static_cast<int>(k.key.mode), k.key.batched, static_cast<int>(k.format));
     };
     return tie(*this) < tie(other);
 }
@@ -65,11 +64,10 @@ ShardRenderer::ShardRenderer(std::shared_ptr<gpu::GpuContext> context, bool dire
                                                      {1, gpu::BindingType::sampler, VK_SHADER_STAGE_FRAGMENT_BIT, 1}};
     depth_texture_layout_ = bindings.layout(depth_entries);
     sampler_ = context_->create_sampler(resolve::nearest_sampler());
-    shadows_ = std::make_unique<ShardShadows>(context_, view_layout_, draw_layout_, empty_layout_, batch_mesh_layout_);
 }
 
-gpu::PipelineId ShardRenderer::pipeline(const overrides::OverrideMaterialPipelineKey& key, gpu::Format format, bool shadowed) {
-    const PipelineKey full{key, format, shadowed};
+gpu::PipelineId ShardRenderer::pipeline(const overrides::OverrideMaterialPipelineKey& key, gpu::Format format) {
+    const PipelineKey full{key, format};
     if (const auto found = pipelines_.find(full); found != pipelines_.end()) return found->second;
     gpu::GraphicsPipelineDesc desc;
     desc.label = key.batched ? "Batch Override Pipeline" : "Override Pipeline";
@@ -98,13 +96,12 @@ gpu::PipelineId ShardRenderer::pipeline(const overrides::OverrideMaterialPipelin
             if (format == gpu::Format::rgba8_unorm) defines.push_back({"SRGB_ENCODE"});
             if (double_sided) defines.push_back({"DOUBLE_SIDED"});
             if ((key.mesh_key & overrides::MESH_KEY_MAY_DISCARD) != 0) defines.push_back({"ALPHA_MASK"});
-            if (shadowed) defines.push_back({"SHADOW_MAPS"});
             desc.fragment = gpu::ShaderSource{kBatchShader, gpu::ShaderStage::fragment, std::move(defines)};
             desc.color_targets = {gpu::ColorTarget{format}};
             break;
         }
     }
-    desc.layout.sets = {shadowed ? shadows_->lit_view_layout() : view_layout_, draw_layout_, empty_layout_, mode_layout, batch_view_layout_,
+    desc.layout.sets = {view_layout_, draw_layout_, empty_layout_, mode_layout, batch_view_layout_,
                         batch_mesh_layout_};
     const gpu::PipelineId id = context_->pipelines().queue(std::move(desc));
     pipelines_.emplace(full, id);
@@ -120,6 +117,36 @@ void ShardRenderer::upload(gpu::Buffer& buffer, std::span<const std::byte> bytes
     gpu::upload_buffer(*context_, buffer, bytes, usage, label);
 }
 
+void ShardRenderer::make_images(const ViewWork& view, ViewPlan& plan, rr::RenderAssets& store, const app::Assets<rr::Image>& images) {
+    ViewState& state = *plan.state;
+    image(state.depth, "override_view_depth_texture", view.width, view.height, gpu::Format::d32_float,
+          gpu::ImageUsage::depth_attachment | gpu::ImageUsage::sampled | gpu::ImageUsage::copy_src);
+    const std::uint32_t band_rows = plan.band.end_pixel_row - plan.band.first_pixel_row;
+    const auto readback = [&](gpu::Buffer& buffer, gpu::Format format, const char* label) {
+        const std::uint64_t size = std::uint64_t{view.width} * band_rows * texel_bytes(format);
+        if (!buffer || buffer.size() < size) buffer = context_->create_buffer({label, size, gpu::BufferUsage::copy_dst, gpu::MemoryLocation::readback});
+    };
+    if (direct_) {
+        plan.color = view.draws_color() && view.target ? store.image(images, *view.target) : nullptr;
+        plan.linear_depth = view.converts_depth() && view.depth_target ? store.image(images, *view.depth_target) : nullptr;
+    } else {
+        const gpu::ImageUsage usage = gpu::ImageUsage::color_attachment | gpu::ImageUsage::copy_src;
+        if (view.draws_color() && view.target) {
+            plan.color = &image(state.color, "override_target", view.width, view.height, view.target_format, usage);
+            readback(state.color_readback, view.target_format, "override_target_band");
+        }
+        if (view.converts_depth() && view.depth_target) {
+            plan.linear_depth = &image(state.linear_depth, "override_depth_target", view.width, view.height, gpu::Format::r32_float, usage);
+            readback(state.depth_readback, gpu::Format::r32_float, "override_depth_target_band");
+        }
+        // The post-resolve of a depth view reads the device depth, on the main device.
+        if (view.mode == CameraRenderMode::Depth) {
+            plan.reads_device_depth = true;
+            readback(state.device_depth_readback, gpu::Format::d32_float, "override_view_depth_band");
+        }
+    }
+}
+
 void ShardRenderer::prepare(app::World& world, const FrameWork& work, rr::RenderAssets& store) {
     assets_ = direct_ ? &store : own_assets_.get();
     assets_->apply_events(world);
@@ -128,7 +155,6 @@ void ShardRenderer::prepare(app::World& world, const FrameWork& work, rr::Render
     for (auto& [camera, state] : states_) state.used = false;
     plans_.assign(work.views.size(), ViewPlan{});
     meshes_.clear();
-    shadows_->begin_frame(work);
     tile_draws_.begin(world);
     bool any = false;
     for (std::size_t v = 0; v < work.views.size(); ++v) {
@@ -142,37 +168,11 @@ void ShardRenderer::prepare(app::World& world, const FrameWork& work, rr::Render
         ViewState& state = states_[view.camera.to_bits()];
         state.used = true;
         plan.state = &state;
-        image(state.depth, "override_view_depth_texture", view.width, view.height, gpu::Format::d32_float,
-              gpu::ImageUsage::depth_attachment | gpu::ImageUsage::sampled | gpu::ImageUsage::copy_src);
-        const std::uint32_t band_rows = plan.band.end_pixel_row - plan.band.first_pixel_row;
-        const auto readback = [&](gpu::Buffer& buffer, gpu::Format format, const char* label) {
-            const std::uint64_t size = std::uint64_t{view.width} * band_rows * texel_bytes(format);
-            if (!buffer || buffer.size() < size) buffer = context_->create_buffer({label, size, gpu::BufferUsage::copy_dst, gpu::MemoryLocation::readback});
-        };
-        if (direct_) {
-            plan.color = view.draws_color() && view.target ? store.image(*images, *view.target) : nullptr;
-            plan.linear_depth = view.converts_depth() && view.depth_target ? store.image(*images, *view.depth_target) : nullptr;
-        } else {
-            const gpu::ImageUsage usage = gpu::ImageUsage::color_attachment | gpu::ImageUsage::copy_src;
-            if (view.draws_color() && view.target) {
-                plan.color = &image(state.color, "override_target", view.width, view.height, view.target_format, usage);
-                readback(state.color_readback, view.target_format, "override_target_band");
-            }
-            if (view.converts_depth() && view.depth_target) {
-                plan.linear_depth = &image(state.linear_depth, "override_depth_target", view.width, view.height, gpu::Format::r32_float, usage);
-                readback(state.depth_readback, gpu::Format::r32_float, "override_depth_target_band");
-            }
-            // The post-resolve of a depth view reads the device depth, on the main device.
-            if (view.mode == CameraRenderMode::Depth) {
-                plan.reads_device_depth = true;
-                readback(state.device_depth_readback, gpu::Format::d32_float, "override_view_depth_band");
-            }
-        }
+        make_images(view, plan, store, *images);
         const gpu::Format format = view.mode == CameraRenderMode::Segmentation ? gpu::Format::r32_uint : view.target_format;
-        shadows_->add_view(work, v);
         for (const ItemWork& item : view.items) {
             meshes_.push_back(assets_->mesh(*meshes, item.mesh));
-            pipeline(item.key, format, shadows_->shadowed(v));
+            pipeline(item.key, format);
         }
         if (plan.color != nullptr) tile_draws_.add_view(world, v, view, plan.band, view_layout_);
         if (view.converts_depth() && conversion_ == 0) {
@@ -189,10 +189,7 @@ void ShardRenderer::prepare(app::World& world, const FrameWork& work, rr::Render
         any = true;
     }
     std::erase_if(states_, [](const auto& entry) { return !entry.second.used; });
-    if (!any) {
-        shadows_->finish(work, gpu_view_buffer_);
-        return;
-    }
+    if (!any) return;
     context_->pipelines().process();
 
     upload(gpu_view_buffer_, work.gpu_views.bytes(), gpu::BufferUsage::uniform, "override_views");
@@ -212,7 +209,6 @@ void ShardRenderer::prepare(app::World& world, const FrameWork& work, rr::Render
     batch_mesh_set_ = set(batch_mesh_layout_, batch_mesh_buffer_, sizeof(BatchMeshRecord), !work.batch_meshes.bytes().empty());
     segmentation_set_ = set(segmentation_layout_, segmentation_buffer_, sizeof(std::uint32_t), !work.segmentation.bytes.empty());
     empty_set_ = bindings.group(empty_layout_, {});
-    shadows_->finish(work, gpu_view_buffer_);
 }
 
 void ShardRenderer::draw(const FrameWork& work) {
@@ -228,18 +224,23 @@ void ShardRenderer::draw(const FrameWork& work) {
 
 void ShardRenderer::record_view(gpu::CommandRecorder& commands, const FrameWork& work, std::size_t index, const ViewPlan& plan) {
     const ViewWork& view = work.views[index];
-    const Band& band = plan.band;
-    const std::uint32_t band_rows = band.end_pixel_row - band.first_pixel_row;
-    // A band shard clears only its rows; the rest of its images is never read.
-    VkClearRect band_rect{};
-    band_rect.rect = {{0, static_cast<std::int32_t>(band.first_pixel_row)}, {view.width, band_rows}};
-    band_rect.layerCount = 1;
-    const auto clear_band = [&](VkImageAspectFlags aspect) {
-        VkClearAttachment clear{};
-        clear.aspectMask = aspect;
-        vkCmdClearAttachments(commands.handle(), 1, &clear, 1, &band_rect);
-    };
+    // The meshes and the tile draws over them, then the linear depth made
+    // from their depth, then (on a band shard) the band read back.
+    record_draws(commands, work, index, plan);
+    if (view.converts_depth() && plan.linear_depth != nullptr) record_depth_conversion(commands, view, plan);
+    if (!direct_) record_band_readback(commands, plan);
+}
 
+void ShardRenderer::clear_band(gpu::CommandRecorder& commands, const ViewWork& view, const Band& band, bool color, bool depth) const {
+    // A band shard clears only its rows; the rest of its images is never read.
+    const auto y = static_cast<std::int32_t>(band.first_pixel_row);
+    const std::uint32_t rows = band.end_pixel_row - band.first_pixel_row;
+    if (color) commands.clear_attachment(0, VkClearColorValue{}, 0, y, view.width, rows);
+    if (depth) commands.clear_depth_attachment(0.0f, 0, y, view.width, rows);
+}
+
+void ShardRenderer::record_draws(gpu::CommandRecorder& commands, const FrameWork& work, std::size_t index, const ViewPlan& plan) {
+    const ViewWork& view = work.views[index];
     const gpu::Image& depth = plan.state->depth;
     commands.use(depth, gpu::Access::depth_attachment);
     gpu::ColorAttachment color;
@@ -253,118 +254,98 @@ void ShardRenderer::record_view(gpu::CommandRecorder& commands, const FrameWork&
     depth_attachment.view = depth.view();
     if (direct_) depth_attachment.clear = 0.0f;
     commands.begin_rendering({has_color ? std::span(&color, 1) : std::span<const gpu::ColorAttachment>(), &depth_attachment});
-    if (!direct_) {
-        if (has_color) clear_band(VK_IMAGE_ASPECT_COLOR_BIT);
-        clear_band(VK_IMAGE_ASPECT_DEPTH_BIT);
+    if (!direct_) clear_band(commands, view, plan.band, has_color, true);
+    const bool sets_ready =
+        view_set_ != VK_NULL_HANDLE && draw_set_ != VK_NULL_HANDLE && batch_view_set_ != VK_NULL_HANDLE && batch_mesh_set_ != VK_NULL_HANDLE;
+    if (sets_ready && (has_color || !view.draws_color())) {
+        const std::uint32_t first = std::min(view.count, plan.band.first_tile_row * view.columns);
+        const std::uint32_t end = std::min(view.count, plan.band.end_tile_row * view.columns);
+        record_meshes(commands, work, view, plan, first, end);
     }
-    const bool color_needed = view.mode != CameraRenderMode::Depth;
-    const bool shadowed = shadows_->shadowed(index);
-    const bool sets_ready = view_set_ != VK_NULL_HANDLE && draw_set_ != VK_NULL_HANDLE && batch_view_set_ != VK_NULL_HANDLE &&
-                            batch_mesh_set_ != VK_NULL_HANDLE && (!shadowed || shadows_->lit_view_set(index) != VK_NULL_HANDLE);
+    if (has_color) tile_draws_.record(commands, index, view, view_set_);
+    commands.end_rendering();
+}
+
+void ShardRenderer::record_meshes(gpu::CommandRecorder& commands, const FrameWork& work, const ViewWork& view, const ViewPlan& plan,
+                                  std::uint32_t from, std::uint32_t to) {
+    // A shard whose band holds none of the view's tiles has no tile record to bind.
+    if (from >= to) return;
     const std::span<const rr::GpuMesh* const> view_meshes(meshes_.data() + plan.first_mesh, view.items.size());
     const gpu::Format format = view.mode == CameraRenderMode::Segmentation ? gpu::Format::r32_uint : view.target_format;
-    // The items of tiles `from` .. `to` - 1, mesh by mesh.
-    const auto draw_tiles = [&](std::uint32_t from, std::uint32_t to) {
-        // A shard whose band holds none of the view's tiles has no tile record to bind.
-        if (from >= to) return;
-        for (std::size_t k = 0; k < view.items.size(); ++k) {
-            const ItemWork& item = view.items[k];
-            const rr::GpuMesh* mesh = view_meshes[k];
-            if (mesh == nullptr) continue;
-            const bool segmented = view.mode == CameraRenderMode::Segmentation;
-            if (segmented && segmentation_set_ == VK_NULL_HANDLE) continue;
-            if (!commands.bind_pipeline(pipeline(item.key, format, shadowed))) continue;
-            // Set 0 follows the tile's lights; tiles sharing them share the binding.
-            std::optional<std::uint32_t> bound_view;
-            const auto bind_view = [&](std::uint32_t tile) {
-                const std::uint32_t offset = view.gpu_view_offset(tile);
-                if (bound_view == offset) return;
-                bound_view = offset;
-                if (shadowed) {
-                    const std::uint32_t offsets[] = {offset, shadows_->tile_offset(work, index, from)};
-                    commands.bind_group(0, shadows_->lit_view_set(index), offsets);
-                } else {
-                    const std::uint32_t offsets[] = {offset};
-                    commands.bind_group(0, view_set_, offsets);
-                }
-            };
-            bind_view(from);
-            commands.bind_group(1, draw_set_);
-            commands.bind_group(2, empty_set_);
-            if (segmented) {
-                const std::uint32_t offset[] = {item.segmentation_offset};
-                commands.bind_group(3, segmentation_set_, offset);
-            } else {
-                commands.bind_group(3, empty_set_);
-            }
-            commands.bind_vertex_buffer(0, mesh->vertices);
-            commands.bind_index_buffer(mesh->indices);
-            const std::uint32_t limit = std::min(to, item.mesh_record_count);
-            for (std::uint32_t i = from; i < limit; ++i) {
-                bind_view(i);
-                const auto [x, y] = view.tiles[i];
-                commands.set_viewport(static_cast<float>(x), static_cast<float>(y), static_cast<float>(view.tile_size.first),
-                                      static_cast<float>(view.tile_size.second));
-                commands.set_scissor(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), view.tile_size.first, view.tile_size.second);
-                const std::uint32_t view_record[] = {work.view_offsets[view.first_view_record + i]};
-                const std::uint32_t mesh_record[] = {work.mesh_offsets[item.first_mesh_record + i]};
-                commands.bind_group(4, batch_view_set_, view_record);
-                commands.bind_group(5, batch_mesh_set_, mesh_record);
-                commands.draw_indexed(mesh->index_count, 1, 0, 0, item.draw_record);
-            }
-        }
-    };
-    if (sets_ready && (has_color || !color_needed)) {
-        const std::uint32_t first = std::min(view.count, band.first_tile_row * view.columns);
-        const std::uint32_t end = std::min(view.count, band.end_tile_row * view.columns);
-        if (!shadowed) {
-            draw_tiles(first, end);
+    const bool segmented = view.mode == CameraRenderMode::Segmentation;
+    if (segmented && segmentation_set_ == VK_NULL_HANDLE) return;
+    for (std::size_t k = 0; k < view.items.size(); ++k) {
+        const ItemWork& item = view.items[k];
+        const rr::GpuMesh* mesh = view_meshes[k];
+        if (mesh == nullptr) continue;
+        if (!commands.bind_pipeline(pipeline(item.key, format))) continue;
+        // Set 0 follows the tile's lights; tiles sharing them share the binding.
+        std::optional<std::uint32_t> bound_view;
+        const auto bind_view = [&](std::uint32_t tile) {
+            const std::uint32_t offset = view.gpu_view_offset(tile);
+            if (bound_view == offset) return;
+            bound_view = offset;
+            const std::uint32_t offsets[] = {offset};
+            commands.bind_group(0, view_set_, offsets);
+        };
+        bind_view(from);
+        commands.bind_group(1, draw_set_);
+        commands.bind_group(2, empty_set_);
+        if (segmented) {
+            const std::uint32_t offset[] = {item.segmentation_offset};
+            commands.bind_group(3, segmentation_set_, offset);
         } else {
-            // One set of maps serves every tile: each tile's maps are drawn just before its colour.
-            color.clear.reset();
-            depth_attachment.clear.reset();
-            for (std::uint32_t i = first; i < end; ++i) {
-                commands.end_rendering();
-                shadows_->record_tile(commands, work, index, i, CasterBindings{view_set_, view.gpu_view_offset(i), draw_set_, batch_mesh_set_, view_meshes});
-                commands.begin_rendering({has_color ? std::span(&color, 1) : std::span<const gpu::ColorAttachment>(), &depth_attachment});
-                draw_tiles(i, i + 1);
-            }
+            commands.bind_group(3, empty_set_);
+        }
+        commands.bind_vertex_buffer(0, mesh->vertices);
+        commands.bind_index_buffer(mesh->indices);
+        const std::uint32_t limit = std::min(to, item.mesh_record_count);
+        for (std::uint32_t i = from; i < limit; ++i) {
+            bind_view(i);
+            const auto [x, y] = view.tiles[i];
+            commands.set_viewport(static_cast<float>(x), static_cast<float>(y), static_cast<float>(view.tile_size.first),
+                                  static_cast<float>(view.tile_size.second));
+            commands.set_scissor(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), view.tile_size.first, view.tile_size.second);
+            const std::uint32_t view_record[] = {work.view_offsets[view.first_view_record + i]};
+            const std::uint32_t mesh_record[] = {work.mesh_offsets[item.first_mesh_record + i]};
+            commands.bind_group(4, batch_view_set_, view_record);
+            commands.bind_group(5, batch_mesh_set_, mesh_record);
+            commands.draw_indexed(mesh->index_count, 1, 0, 0, item.draw_record);
         }
     }
-    if (has_color) tile_draws_.record(commands, static_cast<std::size_t>(&view - work.views.data()), view, view_set_);
-    commands.end_rendering();
+}
 
-    if (view.converts_depth() && plan.linear_depth != nullptr) {
-        commands.use(depth, gpu::Access::sampled);
-        commands.use(*plan.linear_depth, gpu::Access::color_attachment);
-        gpu::ColorAttachment linear;
-        linear.view = plan.linear_depth->view();
-        if (direct_) linear.clear = VkClearColorValue{};
-        commands.begin_rendering({std::span(&linear, 1), nullptr});
-        if (!direct_) {
-            clear_band(VK_IMAGE_ASPECT_COLOR_BIT);
-            commands.set_scissor(0, static_cast<std::int32_t>(band.first_pixel_row), view.width, band_rows);
-        }
-        if (commands.bind_pipeline(conversion_)) {
-            const gpu::BindingResource resources[] = {{0, depth.view()}, {1, sampler_}};
-            commands.bind_group(0, context_->bindings().group(depth_texture_layout_, resources));
-            commands.push_constants(VK_SHADER_STAGE_FRAGMENT_BIT, 0, std::as_bytes(std::span(view.projection_rows.data(), 4)));
-            commands.draw(3);
-        }
-        commands.end_rendering();
-    }
+void ShardRenderer::record_depth_conversion(gpu::CommandRecorder& commands, const ViewWork& view, const ViewPlan& plan) {
+    const gpu::Image& depth = plan.state->depth;
+    commands.use(depth, gpu::Access::sampled);
+    commands.use(*plan.linear_depth, gpu::Access::color_attachment);
+    gpu::ColorAttachment linear;
+    linear.view = plan.linear_depth->view();
+    if (direct_) linear.clear = VkClearColorValue{};
+    commands.begin_rendering({std::span(&linear, 1), nullptr});
     if (!direct_) {
-        if (has_color) commands.copy_image_rows_to_buffer(*plan.color, band.first_pixel_row, band_rows, plan.state->color_readback, 0);
-        if (plan.linear_depth != nullptr) {
-            commands.copy_image_rows_to_buffer(*plan.linear_depth, band.first_pixel_row, band_rows, plan.state->depth_readback, 0);
-        }
-        if (plan.reads_device_depth) {
-            commands.copy_image_rows_to_buffer(depth, band.first_pixel_row, band_rows, plan.state->device_depth_readback, 0);
-            commands.use(plan.state->device_depth_readback, gpu::Access::host_read);
-        }
-        if (has_color) commands.use(plan.state->color_readback, gpu::Access::host_read);
-        if (plan.linear_depth != nullptr) commands.use(plan.state->depth_readback, gpu::Access::host_read);
+        clear_band(commands, view, plan.band, true, false);
+        commands.set_scissor(0, static_cast<std::int32_t>(plan.band.first_pixel_row), view.width, plan.band.end_pixel_row - plan.band.first_pixel_row);
     }
+    if (commands.bind_pipeline(conversion_)) {
+        const gpu::BindingResource resources[] = {{0, depth.view()}, {1, sampler_}};
+        commands.bind_group(0, context_->bindings().group(depth_texture_layout_, resources));
+        commands.push_constants(VK_SHADER_STAGE_FRAGMENT_BIT, 0, std::as_bytes(std::span(view.projection_rows.data(), 4)));
+        commands.draw(3);
+    }
+    commands.end_rendering();
+}
+
+void ShardRenderer::record_band_readback(gpu::CommandRecorder& commands, const ViewPlan& plan) {
+    const std::uint32_t first = plan.band.first_pixel_row, rows = plan.band.end_pixel_row - plan.band.first_pixel_row;
+    if (plan.color != nullptr) commands.copy_image_rows_to_buffer(*plan.color, first, rows, plan.state->color_readback, 0);
+    if (plan.linear_depth != nullptr) commands.copy_image_rows_to_buffer(*plan.linear_depth, first, rows, plan.state->depth_readback, 0);
+    if (plan.reads_device_depth) {
+        commands.copy_image_rows_to_buffer(plan.state->depth, first, rows, plan.state->device_depth_readback, 0);
+        commands.use(plan.state->device_depth_readback, gpu::Access::host_read);
+    }
+    if (plan.color != nullptr) commands.use(plan.state->color_readback, gpu::Access::host_read);
+    if (plan.linear_depth != nullptr) commands.use(plan.state->depth_readback, gpu::Access::host_read);
 }
 
 ShardRenderer::BandBytes ShardRenderer::band_bytes(std::size_t index) const {

@@ -9,13 +9,13 @@
 // device to put together.
 
 #include "frame_work.hpp"
-#include "shard_shadows.hpp"
 #include "shard_tile_draws.hpp"
 
 #include <basic_render/multi_view/types.hpp>
 
 #include <render_platform/render/render_assets.hpp>
 
+#include <render_platform/app/assets.hpp>
 #include <render_platform/app/world.hpp>
 
 #include <render_platform/gpu/binding.hpp>
@@ -82,16 +82,31 @@ private:
     struct PipelineKey {
         overrides::OverrideMaterialPipelineKey key;
         render_platform::gpu::Format format;
-        bool shadowed;
         bool operator<(const PipelineKey& other) const;
     };
 
-    render_platform::gpu::PipelineId pipeline(const overrides::OverrideMaterialPipelineKey& key, render_platform::gpu::Format format, bool shadowed);
+    render_platform::gpu::PipelineId pipeline(const overrides::OverrideMaterialPipelineKey& key, render_platform::gpu::Format format);
     render_platform::gpu::Image& image(render_platform::gpu::Image& slot, const char* label, std::uint32_t width, std::uint32_t height,
                                        render_platform::gpu::Format format, render_platform::gpu::ImageUsage usage);
     void upload(render_platform::gpu::Buffer& buffer, std::span<const std::byte> bytes, render_platform::gpu::BufferUsage usage,
                 const char* label);
+    /// The depth image of a view drawn here, and its colour and linear-depth
+    /// targets: the store's on the direct shard, else its own with the band's
+    /// read-back buffers.
+    void make_images(const ViewWork& view, ViewPlan& plan, render_platform::render::RenderAssets& store,
+                     const render_platform::app::Assets<render_platform::render::Image>& images);
+    /// One view's commands, in stages.
     void record_view(render_platform::gpu::CommandRecorder& commands, const FrameWork& work, std::size_t index, const ViewPlan& plan);
+    void clear_band(render_platform::gpu::CommandRecorder& commands, const ViewWork& view, const Band& band, bool color, bool depth) const;
+    /// The view's pass: its meshes in the band's tiles, then the tile draws.
+    void record_draws(render_platform::gpu::CommandRecorder& commands, const FrameWork& work, std::size_t index, const ViewPlan& plan);
+    /// The items of tiles `from` .. `to` - 1, mesh by mesh.
+    void record_meshes(render_platform::gpu::CommandRecorder& commands, const FrameWork& work, const ViewWork& view, const ViewPlan& plan,
+                       std::uint32_t from, std::uint32_t to);
+    /// The linear depth target written from the view's device depth.
+    void record_depth_conversion(render_platform::gpu::CommandRecorder& commands, const ViewWork& view, const ViewPlan& plan);
+    /// A band shard's rows copied to its read-back buffers.
+    void record_band_readback(render_platform::gpu::CommandRecorder& commands, const ViewPlan& plan);
 
     std::shared_ptr<render_platform::gpu::GpuContext> context_;
     bool direct_;
@@ -113,7 +128,6 @@ private:
     std::unordered_map<std::uint64_t, ViewState> states_;
     std::vector<ViewPlan> plans_;
     std::vector<const render_platform::render::GpuMesh*> meshes_;  // per item of every view, in order
-    std::unique_ptr<ShardShadows> shadows_;
     ShardTileDraws tile_draws_;
 };
 

@@ -9,6 +9,7 @@
 
 #include <render_platform/render/camera.hpp>
 #include <render_platform/render/camera_settings.hpp>
+#include <render_platform/render/light.hpp>
 #include <render_platform/render/material.hpp>
 #include <render_platform/render/mesh.hpp>
 
@@ -180,8 +181,8 @@ void spawn_meshes(app::World& world, const BatchWorldInfo& info, std::uint32_t g
         if (!mesh) continue;
         const app::Entity entity = world.spawn(
             std::move(*mesh), std::move(*material), basic_render::multi_view::types::BatchedTransform{std::move(transforms)},
-            basic_render::render::segmentation::SegmentationTag{static_cast<std::uint32_t>(row.object_index)},
-            app::Transform::from_xyz(10000.0f, 10000.0f, 10000.0f));
+            basic_render::render::segmentation::SegmentationTag{static_cast<std::uint32_t>(row.object_index)}, rr::NotShadowCaster{},
+            rr::NotShadowReceiver{}, app::Transform::from_xyz(10000.0f, 10000.0f, 10000.0f));
         world.resource_mut<BatchedWorld>().write().meshes.push_back({entity, r, row.object_index, std::move(sources)});
     }
 }

@@ -7,6 +7,8 @@
 #include <basic_render/render/segmentation.hpp>
 #include <basic_render/resolve.hpp>
 
+#include <render_platform/render/light.hpp>
+
 #include <render_platform/app/query.hpp>
 
 #include <vorrik_log/testing/log_capture.hpp>
@@ -225,6 +227,9 @@ TEST_F(BuildTest, GroupsOutsideTheMaskAndOtherMaterialsAreNotBatched) {
     for (const auto& m : meshes) {
         EXPECT_EQ(world().get<basic_render::render::segmentation::SegmentationTag>(m.entity)->id, m.object_index);
         EXPECT_EQ(world().get<app::Transform>(m.entity)->translation, Eigen::Vector3f(10000, 10000, 10000));
+        // Batch images are drawn without shadows.
+        EXPECT_TRUE(world().has<rr::NotShadowCaster>(m.entity));
+        EXPECT_TRUE(world().has<rr::NotShadowReceiver>(m.entity));
     }
 }
 

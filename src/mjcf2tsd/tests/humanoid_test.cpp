@@ -17,7 +17,7 @@ namespace {
 using namespace mjcf2tsd::testing;
 using ::testing::HasSubstr;
 
-const std::filesystem::path kHumanoid = std::filesystem::path(MJCF2TSD_FIXTURES) / "humanoid.xml";
+const std::filesystem::path kHumanoid = std::filesystem::path(MJCF_FIXTURES) / "humanoid.xml";
 
 std::string humanoid_text() {
     const common_compiler::Bytes bytes = common_compiler::read_to_buf(kHumanoid);

@@ -13,7 +13,7 @@
 
 namespace mjcf2tsd::testing {
 
-inline const std::filesystem::path kFixtures = MJCF2TSD_FIXTURES;
+inline const std::filesystem::path kFixtures = MJCF_FIXTURES;
 
 /// `xml` as if read from a file in the fixture folder.
 tsd::World compile_in_fixtures(std::string_view xml);

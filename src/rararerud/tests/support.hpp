@@ -2,6 +2,8 @@
 
 // Scene files written to a scratch directory, read back through the loaders.
 
+#include "test_support/pendulum_urdf.hpp"
+
 #include <rararerud/loader.hpp>
 
 #include <common_compiler/error.hpp>
@@ -35,13 +37,7 @@ std::string error_of(F&& load) {
 
 // A two-link pendulum on a fixed base: a swings about y at the origin, b
 // about x 1 m below a's origin.
-inline constexpr std::string_view kPendulum = R"(<robot name="p">
-  <link name="base"/>
-  <link name="a"><inertial><origin xyz="0 0 -0.5"/><mass value="1"/><inertia ixx="0.02" iyy="0.02" izz="0.02" ixy="0" ixz="0" iyz="0"/></inertial></link>
-  <link name="b"><inertial><origin xyz="0 0 -0.5"/><mass value="2"/><inertia ixx="0.03" iyy="0.01" izz="0.02" ixy="0" ixz="0" iyz="0"/></inertial></link>
-  <joint name="j1" type="revolute"><parent link="base"/><child link="a"/><axis xyz="0 1 0"/><limit lower="-3" upper="3" effort="1" velocity="1"/></joint>
-  <joint name="j2" type="revolute"><parent link="a"/><child link="b"/><origin xyz="0 0 -1"/><axis xyz="1 0 0"/><limit lower="-3" upper="3" effort="1" velocity="1"/></joint>
-</robot>)";
+inline constexpr std::string_view kPendulum = test_support::kPendulumUrdf;
 
 inline tarquen_scene_descriptor::World pendulum_world(float timestep) {
     const std::span bytes(reinterpret_cast<const std::uint8_t*>(kPendulum.data()), kPendulum.size());

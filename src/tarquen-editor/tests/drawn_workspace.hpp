@@ -3,8 +3,8 @@
 // A workspace drawn frame by frame into the whole display of a headless
 // Dear ImGui context, with the pointer driven through `ImGuiIO`.
 
-#include "headless_gui.hpp"
-#include "workspace_fixture.hpp"
+#include "test_support/editor/headless_gui.hpp"
+#include "test_support/editor/workspace_fixture.hpp"
 
 #include <tarquen_editor/editor_style.hpp>
 #include <tarquen_editor/workspace/draw.hpp>

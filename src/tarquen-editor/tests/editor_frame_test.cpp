@@ -1,6 +1,6 @@
-#include "headless_gui.hpp"
+#include "test_support/editor/headless_gui.hpp"
 #include "test_support/heap_counter.hpp"
-#include "workspace_fixture.hpp"
+#include "test_support/editor/workspace_fixture.hpp"
 
 #include <tarquen_editor/editor.hpp>
 #include <tarquen_editor/editor_plugin.hpp>

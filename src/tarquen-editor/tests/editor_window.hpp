@@ -4,7 +4,7 @@
 // window shell, the GUI and the editor plug-in with one test view, drawn
 // for real so screenshots and synthetic input reach it.
 
-#include "test_views.hpp"
+#include "test_support/editor/test_views.hpp"
 
 #include <tarquen_editor/editor.hpp>
 #include <tarquen_editor/editor_plugin.hpp>

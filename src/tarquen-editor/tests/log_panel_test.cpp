@@ -1,4 +1,4 @@
-#include "headless_gui.hpp"
+#include "test_support/editor/headless_gui.hpp"
 
 #include <tarquen_editor/add_panel.hpp>
 #include <tarquen_editor/editor_style.hpp>

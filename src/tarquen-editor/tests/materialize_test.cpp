@@ -1,4 +1,4 @@
-#include "test_views.hpp"
+#include "test_support/editor/test_views.hpp"
 
 #include <tarquen_editor/layout.hpp>
 #include <tarquen_editor/view/components.hpp>

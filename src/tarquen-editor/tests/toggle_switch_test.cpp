@@ -1,4 +1,4 @@
-#include "headless_gui.hpp"
+#include "test_support/editor/headless_gui.hpp"
 
 #include <tarquen_editor/toggle_switch.hpp>
 

@@ -1,4 +1,4 @@
-#include "workspace_fixture.hpp"
+#include "test_support/editor/workspace_fixture.hpp"
 
 #include <tarquen_editor/viewport_components.hpp>
 #include <tarquen_editor/workspace/workspace.hpp>

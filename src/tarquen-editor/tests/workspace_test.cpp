@@ -1,5 +1,5 @@
 #include "tile_description.hpp"
-#include "workspace_fixture.hpp"
+#include "test_support/editor/workspace_fixture.hpp"
 
 #include <tarquen_editor/viewport_components.hpp>
 #include <tarquen_editor/workspace/workspace.hpp>

@@ -4,7 +4,7 @@
 // input arrives through XTest, what is shown is read back from the root
 // window. The window's top-left corner is the root's (0, 0).
 
-#include "workspace_fixture.hpp"
+#include "test_support/editor/workspace_fixture.hpp"
 
 #include <tarquen_editor/editor_style.hpp>
 #include <tarquen_editor/workspace/draw.hpp>

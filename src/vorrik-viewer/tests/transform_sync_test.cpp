@@ -1,6 +1,6 @@
 #include <vorrik_viewer/viewer/transform_sync.hpp>
 
-#include "app_fixture.hpp"
+#include "test_support/simulator/app_fixture.hpp"
 
 #include <vorrik_log/testing/log_capture.hpp>
 

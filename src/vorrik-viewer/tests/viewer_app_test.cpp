@@ -1,7 +1,7 @@
 #include <vorrik_viewer/viewer/viewer_app.hpp>
 
-#include "app_fixture.hpp"
-#include "shell_fixture.hpp"
+#include "test_support/simulator/app_fixture.hpp"
+#include "test_support/simulator/shell_fixture.hpp"
 
 #include <zirivirid/app/zirivirid.hpp>
 

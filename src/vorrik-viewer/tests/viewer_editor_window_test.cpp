@@ -5,7 +5,7 @@
 #include <vorrik_viewer/viewer/launch.hpp>
 #include <vorrik_viewer/viewer/viewer_app.hpp>
 
-#include "app_fixture.hpp"
+#include "test_support/simulator/app_fixture.hpp"
 
 #include <zirivirid/app/zirivirid.hpp>
 #include <zirivirid/ui/viewer_layout.hpp>

@@ -6,7 +6,7 @@
 #include <vorrik_viewer/viewer/launch.hpp>
 #include <vorrik_viewer/viewer/viewer_app.hpp>
 
-#include "shell_fixture.hpp"
+#include "test_support/simulator/shell_fixture.hpp"
 
 #include <zirivirid/physdrag/physdrag.hpp>
 #include <zirivirid/ui/viewer_layout.hpp>

@@ -1,7 +1,7 @@
 // The panic analysis of the first world and its window.
 
 #include "gui_frame.hpp"
-#include "shell_fixture.hpp"
+#include "test_support/simulator/shell_fixture.hpp"
 
 #include <zirivirid/analyzer/analyzer.hpp>
 #include <zirivirid/event.hpp>

@@ -1,4 +1,4 @@
-#include "shell_fixture.hpp"
+#include "test_support/simulator/shell_fixture.hpp"
 
 #include <zirivirid/gizmos/settings.hpp>
 #include <zirivirid/hud/hud.hpp>

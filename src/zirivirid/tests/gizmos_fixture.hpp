@@ -3,7 +3,7 @@
 // The simulator's application with a gizmo buffer that nothing draws or
 // clears, so that a frame's lines can be read back.
 
-#include "app_fixture.hpp"
+#include "test_support/simulator/app_fixture.hpp"
 
 #include <zirivirid/gizmos/settings.hpp>
 #include <zirivirid/scene/scene_plugin.hpp>

@@ -1,7 +1,7 @@
 // Gizmo outlines as drawn: the lit pixels of a box collider and of a hinge
 // arrow lie on the projections of their edges, within one pixel.
 
-#include "app_fixture.hpp"
+#include "test_support/simulator/app_fixture.hpp"
 
 #include <zirivirid/gizmos/settings.hpp>
 #include <zirivirid/visual/gizmo_tags.hpp>

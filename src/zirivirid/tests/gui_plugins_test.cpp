@@ -1,7 +1,7 @@
 // The editor GUI group: its members and what they register, and the two
 // workspace layouts it offers.
 
-#include "app_fixture.hpp"
+#include "test_support/simulator/app_fixture.hpp"
 
 #include <zirivirid/ui/gui_plugins.hpp>
 #include <zirivirid/ui/scene_tree.hpp>

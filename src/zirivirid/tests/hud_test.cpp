@@ -1,6 +1,6 @@
 // The HUD's text and frame rate, and its text entity on the 2-D camera.
 
-#include "shell_fixture.hpp"
+#include "test_support/simulator/shell_fixture.hpp"
 
 #include <zirivirid/hud/hud.hpp>
 #include <zirivirid/widget/ui.hpp>

@@ -2,7 +2,7 @@
 // panel is materialized under its title and the first tab of each group is
 // drawn.
 
-#include "panel_scene.hpp"
+#include "test_support/simulator/panel_scene.hpp"
 
 #include <zirivirid/ui/gui_plugins.hpp>
 #include <zirivirid/ui/viewer_layout.hpp>

@@ -3,7 +3,7 @@
 // runs; paused, an XTest drag turns the hip, and the one joint message it
 // sends has forward kinematics move the links below it.
 
-#include "panel_scene.hpp"
+#include "test_support/simulator/panel_scene.hpp"
 
 #include <zirivirid/ui/joint.hpp>
 #include <zirivirid/update/simulate.hpp>

@@ -1,7 +1,7 @@
 // Lidar scans shown as point clouds: the clouds of a lidar in a box room,
 // the colour ramp and sizes, and the cloud entities kept per scene.
 
-#include "app_fixture.hpp"
+#include "test_support/simulator/app_fixture.hpp"
 
 #include <zirivirid/lidar_point_cloud/lidar_point_cloud.hpp>
 #include <zirivirid/render/render_world.hpp>

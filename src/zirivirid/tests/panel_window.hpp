@@ -6,7 +6,7 @@
 // out alike, finds where the panel's items are so that XTest input can aim
 // at them.
 
-#include "app_fixture.hpp"
+#include "test_support/simulator/app_fixture.hpp"
 
 #include <tarquen_editor/view/view.hpp>
 

@@ -3,7 +3,7 @@
 // the model and the worlds.
 
 #include "gui_frame.hpp"
-#include "panel_scene.hpp"
+#include "test_support/simulator/panel_scene.hpp"
 
 #include <zirivirid/event.hpp>
 #include <zirivirid/ui/actuator.hpp>

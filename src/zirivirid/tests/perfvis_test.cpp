@@ -1,7 +1,7 @@
 // The island performance view: the search, the hotkey, the pause it asks
 // for and the red outlines.
 
-#include "app_fixture.hpp"
+#include "test_support/simulator/app_fixture.hpp"
 #include "gui_frame.hpp"
 
 #include <zirivirid/perfvis/perfvis.hpp>

@@ -3,7 +3,7 @@
 // Compiled scenes and an application with the stores that render assets
 // land in, for the render-asset tests.
 
-#include "model_fixture.hpp"
+#include "test_support/simulator/model_fixture.hpp"
 
 #include <zirivirid/io/render/render_assets.hpp>
 

@@ -2,7 +2,7 @@
 // emptied by the spawn, and whatever still names an old index (a panic
 // report, an item put back) is shown without reading past the new model.
 
-#include "app_fixture.hpp"
+#include "test_support/simulator/app_fixture.hpp"
 #include "gui_frame.hpp"
 #include "panel_fixture.hpp"
 

@@ -1,5 +1,5 @@
 #include "scene_files_fixture.hpp"
-#include "shell_fixture.hpp"
+#include "test_support/simulator/shell_fixture.hpp"
 
 #include <zirivirid/command/scene_commands.hpp>
 #include <zirivirid/scene_progress/overlay.hpp>

@@ -1,4 +1,4 @@
-#include "app_fixture.hpp"
+#include "test_support/simulator/app_fixture.hpp"
 
 #include <zirivirid/scene_progress/scene_progress.hpp>
 

@@ -3,7 +3,7 @@
 // meshes turn to the highlight's green in the 3-D image, and the inspector
 // lists what is selected.
 
-#include "shell_fixture.hpp"
+#include "test_support/simulator/shell_fixture.hpp"
 
 #include <zirivirid/ui/scene_tree.hpp>
 #include <zirivirid/ui/selection.hpp>

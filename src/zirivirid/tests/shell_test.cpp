@@ -1,4 +1,4 @@
-#include "shell_fixture.hpp"
+#include "test_support/simulator/shell_fixture.hpp"
 
 #include <zirivirid/app/zirivirid.hpp>
 #include <zirivirid/event.hpp>

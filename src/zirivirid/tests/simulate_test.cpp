@@ -1,4 +1,4 @@
-#include "app_fixture.hpp"
+#include "test_support/simulator/app_fixture.hpp"
 
 #include <zirivirid/analyzer/analyzer.hpp>
 #include <zirivirid/depth_utils/depth_plugin.hpp>

@@ -1,4 +1,4 @@
-#include "app_fixture.hpp"
+#include "test_support/simulator/app_fixture.hpp"
 #include "render_assets_fixture.hpp"
 
 #include <zirivirid/command/scene_commands.hpp>

@@ -1,4 +1,4 @@
-#include "app_fixture.hpp"
+#include "test_support/simulator/app_fixture.hpp"
 
 #include <zirivirid/scene/scene_plugin.hpp>
 #include <zirivirid/update/simulate.hpp>

@@ -8,8 +8,8 @@
 //
 // (docs/editor.md) and checked by eye before it is committed.
 
-#include "panel_scene.hpp"
-#include "shell_fixture.hpp"
+#include "test_support/simulator/panel_scene.hpp"
+#include "test_support/simulator/shell_fixture.hpp"
 
 #include <tarquen_scene_descriptor/camera.hpp>
 #include <tarquen_scene_descriptor/keyframe.hpp>

@@ -1,4 +1,4 @@
-#include "shell_fixture.hpp"
+#include "test_support/simulator/shell_fixture.hpp"
 
 #include <zirivirid/command/scene_commands.hpp>
 #include <zirivirid/scene/spawn.hpp>

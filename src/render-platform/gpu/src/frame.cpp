@@ -279,6 +279,18 @@ void CommandRecorder::clear_image(const Image& image, const VkClearColorValue& v
     vkCmdClearColorImage(commands_, image.handle(), VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &value, 1, &range);
 }
 
+namespace {
+
+void clear_rect(VkCommandBuffer commands, const VkClearAttachment& clear, std::int32_t x, std::int32_t y, std::uint32_t width,
+                std::uint32_t height) {
+    VkClearRect rect{};
+    rect.rect = {{x, y}, {width, height}};
+    rect.layerCount = 1;
+    vkCmdClearAttachments(commands, 1, &clear, 1, &rect);
+}
+
+}  // namespace
+
 void CommandRecorder::clear_attachment(std::uint32_t attachment, const VkClearColorValue& value, std::int32_t x, std::int32_t y,
                                        std::uint32_t width, std::uint32_t height) {
     if (!rendering_) vorrik_utils::panic("clear_attachment outside a render pass");
@@ -286,10 +298,15 @@ void CommandRecorder::clear_attachment(std::uint32_t attachment, const VkClearCo
     clear.aspectMask = VK_IMAGE_ASPECT_COLOR_BIT;
     clear.colorAttachment = attachment;
     clear.clearValue.color = value;
-    VkClearRect rect{};
-    rect.rect = {{x, y}, {width, height}};
-    rect.layerCount = 1;
-    vkCmdClearAttachments(commands_, 1, &clear, 1, &rect);
+    clear_rect(commands_, clear, x, y, width, height);
+}
+
+void CommandRecorder::clear_depth_attachment(float value, std::int32_t x, std::int32_t y, std::uint32_t width, std::uint32_t height) {
+    if (!rendering_) vorrik_utils::panic("clear_depth_attachment outside a render pass");
+    VkClearAttachment clear{};
+    clear.aspectMask = VK_IMAGE_ASPECT_DEPTH_BIT;
+    clear.clearValue.depthStencil.depth = value;
+    clear_rect(commands_, clear, x, y, width, height);
 }
 
 void CommandRecorder::copy_image_to_buffer(const Image& image, std::uint32_t layer, const Buffer& buffer,

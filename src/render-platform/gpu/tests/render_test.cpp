@@ -195,11 +195,28 @@ TEST_F(GpuTest, ClearsAWholeImageOutsideAPassAndARectangleOfAnAttachmentInsideOn
         }
     }
     EXPECT_EQ(wrong, 0u);
-    // A depth image is cleared by the pass that draws into it.
+    // A depth image is cleared by the pass that draws into it, a rectangle of it inside the pass.
     const Image depth = depth_target(*context);
     Frame depth_frame = context->begin_frame();
-    depth_frame.add_pass("depth", [&](CommandRecorder& r) { EXPECT_THROW(r.clear_image(depth, end), GpuError); });
+    depth_frame.add_pass("depth", [&](CommandRecorder& r) {
+        EXPECT_THROW(r.clear_image(depth, end), GpuError);
+        const DepthAttachment attachment{depth.view(), 0.25f};
+        r.begin_rendering({{}, &attachment});
+        r.clear_depth_attachment(0.75f, 4, 8, 20, 12);
+        r.end_rendering();
+    });
     context->submit(depth_frame);
+    const Outcome<ImageData> depths = context->read_image(depth);
+    ASSERT_TRUE(depths.ok()) << depths.error().what();
+    const std::vector<float> values = values_of<float>(depths.value().bytes);
+    std::size_t wrong_depths = 0;
+    for (std::uint32_t y = 0; y < size; ++y) {
+        for (std::uint32_t x = 0; x < size; ++x) {
+            const bool inside = x >= 4 && x < 24 && y >= 8 && y < 20;
+            wrong_depths += values[y * size + x] != (inside ? 0.75f : 0.25f);
+        }
+    }
+    EXPECT_EQ(wrong_depths, 0u);
 }
 
 TEST_F(GpuTest, ScreenSpaceFormatsServeAsAttachmentsAndStorageImages) {

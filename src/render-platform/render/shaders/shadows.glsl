@@ -1,9 +1,7 @@
 // The shadow lookup of the lit passes: how much of a light reaches a
 // surface point, 1 where none of the light's casters lies between.
 // Passes whose set 0 holds the shadow maps define SHADOW_MAPS; elsewhere
-// every light reaches everything. Needs view.glsl. A pass whose camera is
-// not the view's defines SHADOW_VIEW_DISTANCE and its own
-// shadow_view_distance(position), the distance that picks the cascade.
+// every light reaches everything. Needs view.glsl.
 
 #ifdef SHADOW_MAPS
 struct ShadowCascade {
@@ -80,9 +78,8 @@ float cascade_shadow(uint light, uint c, vec3 position, vec3 normal, vec3 to_lig
     return shadow_filter(directional_shadow_maps, uv, params.w, clip.z, shadows.settings.z);
 }
 
-#ifndef SHADOW_VIEW_DISTANCE
+// The distance along the view that picks the cascade.
 float shadow_view_distance(vec3 position) { return dot(position - view.camera_position_exposure.xyz, -view.view_back.xyz); }
-#endif
 
 // The share of directional light `light` (its index in the view) reaching
 // `position` with unit `normal`; `to_light` is the unit direction towards it.

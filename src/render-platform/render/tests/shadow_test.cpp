@@ -1,4 +1,5 @@
 #include "standard_shading.hpp"
+#include "test_support/box_rays.hpp"
 #include "test_support/render_fixture.hpp"
 
 #include <render_platform/render/camera_settings.hpp>
@@ -27,30 +28,11 @@ constexpr std::uint32_t kSize = 128;
 constexpr float kIlluminance = 2000.0f, kAmbient = 80.0f;
 const testing::Surface kFloor{Eigen::Vector3f::Constant(0.8f), 0.5f, 0.5f};
 
-struct Box {
-    Eigen::Vector3f min, max;
-};
+using Box = test_support::AxisBox;
 
 // The unit vector towards a light at `elevation` above the horizon, turned by `azimuth` about +Y from +X.
 Eigen::Vector3f towards_light(float elevation, float azimuth = 0.0f) {
     return {std::cos(elevation) * std::cos(azimuth), std::sin(elevation), -std::cos(elevation) * std::sin(azimuth)};
-}
-
-// The nearest positive distance along the ray at which it enters `box`, if it does.
-std::optional<float> hit(const Box& box, const Eigen::Vector3f& origin, const Eigen::Vector3f& direction) {
-    float near = 0.0f, far = std::numeric_limits<float>::infinity();
-    for (int k = 0; k < 3; ++k) {
-        if (std::abs(direction[k]) < 1e-9f) {
-            if (origin[k] < box.min[k] || origin[k] > box.max[k]) return std::nullopt;
-            continue;
-        }
-        float a = (box.min[k] - origin[k]) / direction[k], b = (box.max[k] - origin[k]) / direction[k];
-        if (a > b) std::swap(a, b);
-        near = std::max(near, a);
-        far = std::min(far, b);
-    }
-    if (near > far) return std::nullopt;
-    return near;
 }
 
 class ShadowTest : public RenderTest {
@@ -112,12 +94,12 @@ protected:
             if (direction.y() >= 0.0f) return std::nullopt;
             const float t = -origin.y() / direction.y();
             for (const Box& b : boxes) {
-                if (const auto h = hit(b, origin, direction); h && *h < t) return std::nullopt;
+                if (const auto h = test_support::ray_enters(b, origin, direction); h && *h < t) return std::nullopt;
             }
             return origin + t * direction;
         };
         const auto shadowed = [&](const Eigen::Vector3f& p) {
-            return std::any_of(boxes.begin(), boxes.end(), [&](const Box& b) { return hit(b, p, to_light).has_value(); });
+            return std::any_of(boxes.begin(), boxes.end(), [&](const Box& b) { return test_support::ray_enters(b, p, to_light).has_value(); });
         };
         std::size_t in_shadow = 0, misplaced = 0;
         for (std::int32_t y = 1; y + 1 < static_cast<std::int32_t>(kSize); ++y) {

@@ -1,6 +1,6 @@
 #include "camera_rig.hpp"
 
-#include "../../../tarquen-editor/tests/headless_gui.hpp"
+#include "test_support/editor/headless_gui.hpp"
 
 #include <render_toolkit/driver/camera_panel.hpp>
 #include <render_toolkit/driver/pan_orbit.hpp>

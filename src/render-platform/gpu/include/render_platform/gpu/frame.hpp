@@ -106,6 +106,8 @@ public:
     /// Clears a rectangle of colour attachment `attachment` of the open pass to `value`.
     void clear_attachment(std::uint32_t attachment, const VkClearColorValue& value, std::int32_t x, std::int32_t y, std::uint32_t width,
                           std::uint32_t height);
+    /// Clears a rectangle of the open pass's depth attachment to `value`.
+    void clear_depth_attachment(float value, std::int32_t x, std::int32_t y, std::uint32_t width, std::uint32_t height);
     /// Copies one mip level of one layer into tightly packed rows at `offset`.
     void copy_image_to_buffer(const Image& image, std::uint32_t layer, const Buffer& buffer, std::uint64_t offset,
                               std::uint32_t mip = 0);

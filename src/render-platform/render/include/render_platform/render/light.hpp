@@ -65,6 +65,10 @@ struct SpotLight {
 /// On a mesh: it casts no shadow (it is still shadowed).
 struct NotShadowCaster {};
 
+/// On a mesh: no shadow falls on it. The batch world marks its meshes so;
+/// the forward pass does not read it (every mesh it lights receives).
+struct NotShadowReceiver {};
+
 /// Light from everywhere (a resource): adds color * brightness, in
 /// candela per square metre, times the diffuse colour.
 struct AmbientLight {

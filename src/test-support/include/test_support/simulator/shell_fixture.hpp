@@ -3,7 +3,7 @@
 // The shell built around one sphere, headless or windowed, and screenshots
 // of what its cameras drew.
 
-#include "app_fixture.hpp"
+#include "test_support/simulator/app_fixture.hpp"
 
 #include <zirivirid/app/zirivirid.hpp>
 #include <zirivirid/hud/hud.hpp>

@@ -4,7 +4,7 @@
 // registered as stand-ins, the view and viewport components known to its
 // type registry, and the two layouts of the simulator built from them.
 
-#include "test_views.hpp"
+#include "test_support/editor/test_views.hpp"
 
 #include <tarquen_editor/layout.hpp>
 #include <tarquen_editor/view/components.hpp>

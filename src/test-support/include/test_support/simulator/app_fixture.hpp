@@ -3,7 +3,8 @@
 // A compiled pendulum and an application with the simulator's plug-ins whose
 // frame deltas the test sets.
 
-#include "model_fixture.hpp"
+#include "test_support/pendulum_urdf.hpp"
+#include "test_support/simulator/model_fixture.hpp"
 
 #include <zirivirid/multibody_plugins.hpp>
 
@@ -32,13 +33,7 @@ using rararerud_core::data::kinematics::DofKinematics;
 using rararerud_core::data::kinematics::GlobalTransforms;
 
 /// Two hinges on a fixed base: a about y at the origin, b about x 1 m below.
-inline constexpr std::string_view kPendulum = R"(<robot name="p">
-  <link name="base"/>
-  <link name="a"><inertial><origin xyz="0 0 -0.5"/><mass value="1"/><inertia ixx="0.02" iyy="0.02" izz="0.02" ixy="0" ixz="0" iyz="0"/></inertial></link>
-  <link name="b"><inertial><origin xyz="0 0 -0.5"/><mass value="2"/><inertia ixx="0.03" iyy="0.01" izz="0.02" ixy="0" ixz="0" iyz="0"/></inertial></link>
-  <joint name="j1" type="revolute"><parent link="base"/><child link="a"/><axis xyz="0 1 0"/><limit lower="-3" upper="3" effort="1" velocity="1"/></joint>
-  <joint name="j2" type="revolute"><parent link="a"/><child link="b"/><origin xyz="0 0 -1"/><axis xyz="1 0 0"/><limit lower="-3" upper="3" effort="1" velocity="1"/></joint>
-</robot>)";
+inline constexpr std::string_view kPendulum = test_support::kPendulumUrdf;
 
 inline constexpr float kTimestep = 0.01f;
 /// The model's step as the simulation counts it.

@@ -6,7 +6,7 @@
 // on a link at (0, 9.81, 0) and an unnamed one; three boxes resting on a
 // plane.
 
-#include "app_fixture.hpp"
+#include "test_support/simulator/app_fixture.hpp"
 
 #include <rararerud/rararerud.hpp>
 #include <tarquen_scene_descriptor/actuator.hpp>

@@ -1,4 +1,4 @@
-#include "model_fixture.hpp"
+#include "test_support/simulator/model_fixture.hpp"
 
 #include <rararerud/asset/loader.hpp>
 #include <rararerud/compiler.hpp>
