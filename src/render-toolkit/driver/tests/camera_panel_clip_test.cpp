@@ -2,7 +2,7 @@
 // their sliders: each row stays within the other plane, and the far plane
 // the panel sets is where the picture's fog meets the sky.
 
-#include "../../../tarquen-editor/tests/headless_gui.hpp"
+#include "test_support/editor/headless_gui.hpp"
 
 #include <render_toolkit/driver/camera_panel.hpp>
 #include <render_toolkit/driver/orbit_camera.hpp>
