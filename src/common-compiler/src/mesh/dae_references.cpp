@@ -102,6 +102,29 @@ public:
         }
     }
 
+    /// An image that a surface or a texture names names its file in an
+    /// <init_from>: the reader takes an image from nothing else (embedded
+    /// <data> included), nor from any form a version 1.3 document uses, and
+    /// on such an image gives up the file and leaks the materials it had made.
+    void check_images(const pugi::xml_document& document) const {
+        std::unordered_set<std::string_view> used;
+        for (const pugi::xpath_node& found : document.select_nodes("//surface/init_from")) used.insert(found.node().child_value());
+        for (const pugi::xpath_node& found : document.select_nodes("//texture/@texture")) used.insert(found.attribute().value());
+        const bool old_version = std::string_view(document.child("COLLADA").attribute("version").value()).starts_with("1.3");
+        for (const pugi::xpath_node& found : document.select_nodes("//image[@id]")) {
+            const pugi::xml_node image = found.node();
+            if (!used.contains(image.attribute("id").value())) continue;
+            if (old_version) {
+                throw LoadError::parse(fmt::format("{}: <image> at byte {} is used by a texture, and the COLLADA reader takes no image of a version 1.3 document",
+                                                   quoted_path_, image.offset_debug()));
+            }
+            if (!image.child("init_from")) {
+                throw LoadError::parse(fmt::format("{}: <image> at byte {} is used by a texture but names no file in an <init_from>", quoted_path_,
+                                                   image.offset_debug()));
+            }
+        }
+    }
+
 private:
     /// Whether the mesh road reads the element: everything but a camera, a
     /// light, what lies inside them, and a node that places no mesh.
@@ -223,6 +246,7 @@ void check_dae_references(const pugi::xml_document& document, const std::string&
     check.check_links(document);
     check.check_scene(document);
     check.check_samplers(document);
+    check.check_images(document);
     for (const pugi::xpath_node& mesh : document.select_nodes("//geometry/mesh")) check.check_mesh(mesh.node());
 }
 
