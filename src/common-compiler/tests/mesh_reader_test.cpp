@@ -291,6 +291,10 @@ TEST(MeshReader, DaeListsTheColladaReaderCannotWalkAreRefusedNamingTheFileAndThe
         const std::string error = image_case("<init_from>wood.png</init_from>", image);
         EXPECT_NE(error.find("<image> at byte 207 is used by a texture but names no file in an <init_from>"), std::string::npos) << error;
     }
+    for (const std::string_view empty : {"<init_from> </init_from>", "<init_from>file://</init_from>", "<init_from><ref>wood.png</ref></init_from>"}) {
+        const std::string error = image_case("<init_from>wood.png</init_from>", empty);
+        EXPECT_NE(error.find("<init_from> at byte 234 names no image file"), std::string::npos) << error;
+    }
     const std::string old_version = image_case("version=\"1.4.1\"", "version=\"1.3.1\"");
     EXPECT_NE(old_version.find("<image> at byte 207 is used by a texture, and the COLLADA reader takes no image of a version 1.3 document"),
               std::string::npos)

@@ -1,5 +1,7 @@
 #include "dae_check.hpp"
 
+#include "common_compiler/number_grammar.hpp"
+
 #include <vorrik_log/log.hpp>
 
 #include <fmt/format.h>
@@ -106,7 +108,16 @@ public:
     /// <init_from>: the reader takes an image from nothing else (embedded
     /// <data> included), nor from any form a version 1.3 document uses, and
     /// on such an image gives up the file and leaks the materials it had made.
+    /// The reader stops the process on an empty file name, used or not.
     void check_images(const pugi::xml_document& document) const {
+        for (const pugi::xpath_node& found : document.select_nodes("//image[@id]/init_from")) {
+            std::string_view file = trim_xml_whitespace(found.node().child_value());
+            if (file.starts_with("file://")) file.remove_prefix(7);
+            if (file.empty()) {
+                throw LoadError::parse(
+                    fmt::format("{}: <init_from> at byte {} names no image file", quoted_path_, found.node().offset_debug()));
+            }
+        }
         std::unordered_set<std::string_view> used;
         for (const pugi::xpath_node& found : document.select_nodes("//surface/init_from")) used.insert(found.node().child_value());
         for (const pugi::xpath_node& found : document.select_nodes("//texture/@texture")) used.insert(found.attribute().value());
