@@ -279,9 +279,10 @@ TEST(MeshReader, DaeListsTheColladaReaderCannotWalkAreRefusedNamingTheFileAndThe
     own_sampler.replace(own_sampler.find("<source>surf</source>"), 21, "<source>samp</source>");
     const std::string cycle = load_error_text(bytes_of(own_sampler), "meshes/arm.dae");
     EXPECT_NE(cycle.find("names `samp`, which is no surface parameter of its effect"), std::string::npos) << cycle;
-    // An image without a file, even one holding its data, makes the COLLADA
-    // reader give up the file after it has made the materials.
-    // So does any image of a version 1.3 document.
+    // A textured image without a file, even one holding its data, or any
+    // textured image of a version 1.3 document makes the COLLADA reader give
+    // up the file after it has made the materials; an empty file name stops
+    // its process.
     const std::string textured_cube = test::dae_text(test::unit_cube(), "wood.png");
     const auto image_case = [&](std::string_view from, std::string_view to) {
         std::string text = textured_cube;
