@@ -279,6 +279,27 @@ TEST(MeshReader, DaeListsTheColladaReaderCannotWalkAreRefusedNamingTheFileAndThe
     own_sampler.replace(own_sampler.find("<source>surf</source>"), 21, "<source>samp</source>");
     const std::string cycle = load_error_text(bytes_of(own_sampler), "meshes/arm.dae");
     EXPECT_NE(cycle.find("names `samp`, which is no surface parameter of its effect"), std::string::npos) << cycle;
+    // A textured image without a file, even one holding its data, or any
+    // textured image of a version 1.3 document makes the COLLADA reader give
+    // up the file after it has made the materials; an empty file name stops
+    // its process.
+    const std::string textured_cube = test::dae_text(test::unit_cube(), "wood.png");
+    const auto image_case = [&](std::string_view from, std::string_view to) {
+        std::string text = textured_cube;
+        return load_error_text(bytes_of(text.replace(text.find(from), from.size(), to)), "meshes/arm.dae");
+    };
+    for (const std::string_view image : {"", "<data>89504E47</data>"}) {
+        const std::string error = image_case("<init_from>wood.png</init_from>", image);
+        EXPECT_NE(error.find("<image> at byte 207 is used by a texture but names no file in an <init_from>"), std::string::npos) << error;
+    }
+    for (const std::string_view empty : {"<init_from> </init_from>", "<init_from>file://</init_from>", "<init_from><ref>wood.png</ref></init_from>"}) {
+        const std::string error = image_case("<init_from>wood.png</init_from>", empty);
+        EXPECT_NE(error.find("<init_from> at byte 234 names no image file"), std::string::npos) << error;
+    }
+    const std::string old_version = image_case("version=\"1.4.1\"", "version=\"1.3.1\"");
+    EXPECT_NE(old_version.find("<image> at byte 207 is used by a texture, and the COLLADA reader takes no image of a version 1.3 document"),
+              std::string::npos)
+        << old_version;
     const std::string huge = load_error_text(bytes_of(cases[2].text), "meshes/arm.dae");
     EXPECT_NE(huge.find(fmt::format("declares a count of 4000000000, more than a file of {} bytes can hold", cases[2].text.size())),
               std::string::npos)

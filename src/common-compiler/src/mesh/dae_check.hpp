@@ -20,10 +20,10 @@ void check_dae_lists(pugi::xml_document& document, std::size_t file_bytes, const
 /// Every accessor's offset + count × stride lies inside the array it reads.
 void check_dae_accessors(const pugi::xml_document& document, const std::string& quoted_path);
 /// Every link names an element of the file, the scene is one visual scene,
-/// every sampler samples a surface, every source a mesh names resolves to
-/// an element of the right kind, every index lies inside the source its
-/// input reads, and no id that a mesh depends on is repeated (a repeated
-/// one that none does is a warning).
+/// every sampler samples a surface, every image a texture uses names its
+/// file, every source a mesh names resolves to an element of the right kind,
+/// every index lies inside the source its input reads, and no id that a mesh
+/// depends on is repeated (a repeated one that none does is a warning).
 void check_dae_references(const pugi::xml_document& document, const std::string& quoted_path);
 
 }  // namespace common_compiler::mesh

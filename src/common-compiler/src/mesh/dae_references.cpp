@@ -1,5 +1,7 @@
 #include "dae_check.hpp"
 
+#include "common_compiler/number_grammar.hpp"
+
 #include <vorrik_log/log.hpp>
 
 #include <fmt/format.h>
@@ -98,6 +100,38 @@ public:
             if (!found_surface) {
                 throw LoadError::parse(fmt::format("{}: the <source> of <{}> at byte {} names `{}`, which is no surface parameter of its effect",
                                                    quoted_path_, source.parent().name(), source.offset_debug(), surface));
+            }
+        }
+    }
+
+    /// An image that a surface or a texture names names its file in an
+    /// <init_from>: the reader takes an image from nothing else (embedded
+    /// <data> included), nor from any form a version 1.3 document uses, and
+    /// on such an image gives up the file and leaks the materials it had made.
+    /// The reader stops the process on an empty file name, used or not.
+    void check_images(const pugi::xml_document& document) const {
+        for (const pugi::xpath_node& found : document.select_nodes("//image[@id]/init_from")) {
+            std::string_view file = trim_xml_whitespace(found.node().child_value());
+            if (file.starts_with("file://")) file.remove_prefix(7);
+            if (file.empty()) {
+                throw LoadError::parse(
+                    fmt::format("{}: <init_from> at byte {} names no image file", quoted_path_, found.node().offset_debug()));
+            }
+        }
+        std::unordered_set<std::string_view> used;
+        for (const pugi::xpath_node& found : document.select_nodes("//surface/init_from")) used.insert(found.node().child_value());
+        for (const pugi::xpath_node& found : document.select_nodes("//texture/@texture")) used.insert(found.attribute().value());
+        const bool old_version = std::string_view(document.child("COLLADA").attribute("version").value()).starts_with("1.3");
+        for (const pugi::xpath_node& found : document.select_nodes("//image[@id]")) {
+            const pugi::xml_node image = found.node();
+            if (!used.contains(image.attribute("id").value())) continue;
+            if (old_version) {
+                throw LoadError::parse(fmt::format("{}: <image> at byte {} is used by a texture, and the COLLADA reader takes no image of a version 1.3 document",
+                                                   quoted_path_, image.offset_debug()));
+            }
+            if (!image.child("init_from")) {
+                throw LoadError::parse(fmt::format("{}: <image> at byte {} is used by a texture but names no file in an <init_from>", quoted_path_,
+                                                   image.offset_debug()));
             }
         }
     }
@@ -223,6 +257,7 @@ void check_dae_references(const pugi::xml_document& document, const std::string&
     check.check_links(document);
     check.check_scene(document);
     check.check_samplers(document);
+    check.check_images(document);
     for (const pugi::xpath_node& mesh : document.select_nodes("//geometry/mesh")) check.check_mesh(mesh.node());
 }
 
