@@ -1,7 +1,7 @@
 // In a process of its own: the first id of the process is 1 only when no
 // other test allocated one before.
 
-#include "../tests/test_views.hpp"
+#include "test_support/editor/test_views.hpp"
 
 #include <tarquen_editor/layout.hpp>
 #include <tarquen_editor/view/identity.hpp>
