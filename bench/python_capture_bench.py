@@ -21,7 +21,7 @@ from pathlib import Path
 import rararerud
 import rararerud.render as render
 
-HUMANOID = Path(__file__).resolve().parent.parent / "src" / "mjcf2tsd" / "tests" / "fixtures" / "humanoid.xml"
+HUMANOID = Path(__file__).resolve().parent.parent / "src" / "test-support" / "data" / "mjcf" / "humanoid.xml"
 WIDTH, HEIGHT = 160, 120
 CAMERAS = """
     <light directional="true" pos="0 0 5" dir="0 0 -1"/>

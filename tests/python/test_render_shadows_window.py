@@ -8,7 +8,7 @@ import numpy as np
 
 from conftest import run_fresh
 
-HUMANOID = pathlib.Path(__file__).resolve().parents[2] / "src" / "mjcf2tsd" / "tests" / "fixtures" / "humanoid.xml"
+HUMANOID = pathlib.Path(__file__).resolve().parents[2] / "src" / "test-support" / "data" / "mjcf" / "humanoid.xml"
 # Generous: a hang, not a speed, is what this bound catches.
 WINDOW_BOUND_S = 600
 

@@ -544,8 +544,9 @@ def test_a_controller_too_stiff_for_the_step_stops_the_viewer_and_launch_raises_
         def too_stiff(model, data):
             calls.append(1)
             # 10^6 N·m/rad on 0.36 kg·m² needs dt < 0.0012 s; the step is 0.005 s.
-            # Held finite: a control past float32 is refused before the step can fail.
-            data.actuator_ctrls = [max(-1e30, min(1e30, 1e6 * (0.5 - float(data.dof_pos[0]))))]
+            # Held within float32, as a control past it is refused: the step
+            # still fails once the force overflows.
+            data.actuator_ctrls = [max(-3.4e38, min(3.4e38, 1e6 * (0.5 - float(data.dof_pos[0]))))]
             with open("calls.txt", "w") as out:
                 out.write(f"{len(calls)}\\n")
 
