@@ -161,7 +161,7 @@ void Viewport::draw(view::ViewContext& context) const {
     // wants it only over a widget of the toolbar strip, not over the strip's
     // empty rest, which lies over the picture's top.
     if (ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows | ImGuiHoveredFlags_NoPopupHierarchy) &&
-        ImGui::GetHoveredID() == 0 && !ImGui::IsAnyItemActive()) {
+        !ImGui::IsAnyItemHovered()) {
         ImGui::CaptureMouseFromApp(false);
     }
 }
