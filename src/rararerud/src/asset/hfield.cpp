@@ -3,6 +3,7 @@
 #include <common_compiler/error.hpp>
 #include <common_compiler/error_in_file.hpp>
 #include <vorrik_utils/path.hpp>
+#include <vorrik_utils/png_header.hpp>
 
 #include <fmt/format.h>
 #include <png.h>
@@ -122,19 +123,9 @@ HFieldSamples decode_png_hfield(std::span<const std::uint8_t> bytes) {
     // The header alone claims the size, and a few bytes of compressed data
     // can claim billions of pixels: checked in 64 bits from the header itself,
     // before the codec reads (or refuses) the rest.
-    constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    constexpr std::size_t kSizeEnd = 24;  // signature, IHDR length and type, width, height
-    if (bytes.size() >= kSizeEnd && std::equal(std::begin(kSignature), std::end(kSignature), bytes.begin()) &&
-        std::memcmp(bytes.data() + 12, "IHDR", 4) == 0) {
-        const auto big_endian = [&](std::size_t at) {
-            return std::uint64_t{bytes[at]} << 24 | std::uint64_t{bytes[at + 1]} << 16 | std::uint64_t{bytes[at + 2]} << 8 | bytes[at + 3];
-        };
-        const std::uint64_t width = big_endian(16);
-        const std::uint64_t height = big_endian(20);
-        if (width * height > kMaxHFieldSamples) {
-            throw LoadError::parse(fmt::format("PNG height field of {} × {} pixels has more than {} samples", width, height,
-                                               kMaxHFieldSamples));
-        }
+    if (const auto header = vorrik_utils::png::read_header(bytes); header && header->width * header->height > kMaxHFieldSamples) {
+        throw LoadError::parse(fmt::format("PNG height field of {} × {} pixels has more than {} samples", header->width,
+                                           header->height, kMaxHFieldSamples));
     }
     png_image image{};
     image.version = PNG_IMAGE_VERSION;

@@ -5,6 +5,7 @@
 #include <gltf_ibl_sampler_sys/radiance_hdr.hpp>
 #include <gltf_ibl_sampler_sys/stb_image.hpp>
 #include <stb_image.h>
+#include <vorrik_utils/png_header.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -91,21 +92,18 @@ struct StbFree {
                                    kMaxDecodedBytes));
 }
 
-std::uint32_t big_endian(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 | std::uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
-}
-
 /// Refuses a PNG whose header declares more than the limit. The codec
 /// refuses a PNG above its own, larger limit with no word on the size.
 void check_png_header(std::span<const std::uint8_t> bytes) {
-    constexpr std::size_t kHeaderEnd = 26;  // signature, IHDR length and type, width, height, depth, colour type
-    if (!matches(bytes, ImageFormat::Png) || bytes.size() < kHeaderEnd || !std::equal(bytes.begin() + 12, bytes.begin() + 16, "IHDR")) return;
-    const std::uint64_t width = big_endian(bytes, 16);
-    const std::uint64_t height = big_endian(bytes, 20);
-    const std::size_t channel = bytes[24] == 16 ? 2 : 1;
+    const auto header = vorrik_utils::png::read_header(bytes);
+    if (!header) return;
+    const std::size_t channel = header->bit_depth == 16 ? 2 : 1;
     // Colour types 0 grey, 2 RGB, 3 palette (at least RGB), 4 grey and alpha, 6 RGBA.
-    const std::size_t channels = bytes[25] == 0 ? 1 : bytes[25] == 4 ? 2 : bytes[25] == 6 ? 4 : 3;
-    if (width * height > kMaxDecodedBytes / (channels * channel)) too_large(std::int64_t(width), std::int64_t(height));
+    const std::uint8_t type = header->colour_type;
+    const std::size_t channels = type == 0 ? 1 : type == 4 ? 2 : type == 6 ? 4 : 3;
+    if (header->width * header->height > kMaxDecodedBytes / (channels * channel)) {
+        too_large(std::int64_t(header->width), std::int64_t(header->height));
+    }
 }
 
 [[noreturn]] void codec_error() {
