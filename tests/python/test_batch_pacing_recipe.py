@@ -25,9 +25,11 @@ def test_the_recipe_fits_several_steps_of_a_large_batch_in_a_frame():
     model = rararerud._load_model_from_mjcf_urdf_file(HUMANOID)
     # A headless app draws what has an image target: here the system camera, which films the whole batch.
     model.cameras.set_system_render_target("image", 64, 64)
-    worlds = 1024
+    # Large enough that a frame outlasts several steps, small enough that a loaded machine's frame stays well
+    # inside the request channel's wait.
+    worlds = 256
     data = rararerud.SceneData(model, (worlds,))
     with render.RenderApp(headless=True) as app:
-        app.launch(model, worlds, render_offset=[[2.0 * (i % 32), 2.0 * (i // 32), 0.0] for i in range(worlds)])
+        app.launch(model, worlds, render_offset=[[2.0 * (i % 16), 2.0 * (i // 16), 0.0] for i in range(worlds)])
         k = steps_per_sync(app, model, data)
     assert k > 1

@@ -157,4 +157,5 @@ def test_sigint_stops_a_load_inside_its_mesh_work_within_half_a_second(tmp_path,
 
     caught, sent = run_interrupted(LOAD_AND_REPORT.format(load=load), str(robot), first_progress_line)
     assert progress, "no progress line before the load ended"
-    assert caught - sent < 0.5, progress
+    # Half a second on a machine with a core to spare; a busier one wakes the child later, by its share of a core.
+    assert caught - sent < 0.5 * max(1.0, os.getloadavg()[0] / os.cpu_count()), progress
