@@ -114,13 +114,20 @@ def filming_app(x_display, tmp_path, monkeypatch):
     app.close()
 
 
-def test_a_capture_pending_when_the_window_closes_ends_with_the_close(filming_app, x11):
+# The renderer thread held where a large scene takes seconds after its window's close: the rest of the frame
+# that saw the close (a frame of 1,024 humanoids draws for seconds), or the release of the world before
+# anything of it, the window and the request channel included, goes.
+HOLDS = ["_hold_closing_frame", "_hold_release"]
+
+
+@pytest.mark.parametrize("hold", HOLDS)
+def test_a_capture_pending_when_the_window_closes_ends_with_the_close(filming_app, x11, hold):
     app, data = filming_app
     window = window_of(app, x11)
     app.get_camera(0).capture()
     app.sync(data, wait=True)
-    # The renderer thread outlives its frames, as a large scene's release does: no capture is answered then.
-    latch = render._hold_release(app)
+    # No capture is answered while the thread is held; one sent then would once wait out the channel's 30 s.
+    latch = getattr(render, hold)(app)
     app.sync(data)
     x11.request_close(window)
     # Every frame captured and waited for, as a recording loop does, until the close ends it.
@@ -135,21 +142,21 @@ def test_a_capture_pending_when_the_window_closes_ends_with_the_close(filming_ap
         latch.open()
 
 
-def test_the_window_leaves_the_screen_before_the_scene_is_released(filming_app, x11):
+@pytest.mark.parametrize("hold", HOLDS)
+def test_the_window_leaves_the_screen_while_the_renderer_is_held_after_its_close(filming_app, x11, hold):
     app, data = filming_app
     window = window_of(app, x11)
     assert x11.viewable(window)
-    # The release waits until the latch opens, as a large scene's release takes seconds.
-    latch = render._hold_release(app)
+    latch = getattr(render, hold)(app)
     app.sync(data)
     x11.request_close(window)
-    # Well inside the minute the held release waits at most.
+    # Well inside the minute the hold lasts at most.
     deadline = time.monotonic() + 40.0
     while x11.viewable(window) and time.monotonic() < deadline:
         time.sleep(PAUSE)
     gone = not x11.viewable(window)
     latch.open()
-    assert gone, "the window stayed on the screen while the scene was released"
+    assert gone, "the window stayed on the screen, answering nothing, after its close"
     app.close()
     assert app.is_closed
 
