@@ -114,42 +114,57 @@ def filming_app(x_display, tmp_path, monkeypatch):
     app.close()
 
 
-def test_a_capture_pending_when_the_window_closes_ends_with_the_close(filming_app, x11):
+# The renderer thread held where a large scene takes seconds after its window's close: the rest of the frame
+# that saw the close (a frame of 1,024 humanoids draws for seconds), or the release of the world before
+# anything of it, the window and the request channel included, goes.
+HOLDS = ["_hold_closing_frame", "_hold_release"]
+
+
+def held(app, data, hold):
+    """Holds the renderer thread with `hold`; returns the latch once the hold is in place. A capture waited for
+    takes the sync that carries the hold: the service reads it, and every request before it, in its frames."""
+    latch = getattr(render, hold)(app)
+    task = app.get_camera(0).capture()
+    app.sync(data, wait=True)
+    assert task.take_image() is not None
+    return latch
+
+
+@pytest.mark.parametrize("hold", HOLDS)
+def test_a_capture_pending_when_the_window_closes_ends_with_the_close(filming_app, x11, hold):
     app, data = filming_app
     window = window_of(app, x11)
-    app.get_camera(0).capture()
-    app.sync(data, wait=True)
-    # The renderer thread outlives its frames, as a large scene's release does: no capture is answered then.
-    latch = render._hold_release(app)
-    app.sync(data)
+    # No capture is answered while the thread is held: one sent then once waited out the channel's 30 s and
+    # raised a capture error.
+    latch = held(app, data, hold)
     x11.request_close(window)
-    # Every frame captured and waited for, as a recording loop does, until the close ends it.
+    # Every frame captured, waited for and taken, as a recording loop does, until the close ends it.
     try:
         with pytest.raises(render.RenderClosedError, match="^Render app is closed$"):
             deadline = time.monotonic() + CLOSE_GUARD
             while time.monotonic() < deadline:
-                app.get_camera(0).capture()
+                task = app.get_camera(0).capture()
                 app.sync(data, wait=True)
+                task.take_image()
         assert app.is_closed
     finally:
         latch.open()
 
 
-def test_the_window_leaves_the_screen_before_the_scene_is_released(filming_app, x11):
+@pytest.mark.parametrize("hold", HOLDS)
+def test_the_window_leaves_the_screen_while_the_renderer_is_held_after_its_close(filming_app, x11, hold):
     app, data = filming_app
     window = window_of(app, x11)
     assert x11.viewable(window)
-    # The release waits until the latch opens, as a large scene's release takes seconds.
-    latch = render._hold_release(app)
-    app.sync(data)
+    latch = held(app, data, hold)
     x11.request_close(window)
-    # Well inside the minute the held release waits at most.
+    # Well inside the minute the hold lasts at most.
     deadline = time.monotonic() + 40.0
     while x11.viewable(window) and time.monotonic() < deadline:
         time.sleep(PAUSE)
     gone = not x11.viewable(window)
     latch.open()
-    assert gone, "the window stayed on the screen while the scene was released"
+    assert gone, "the window stayed on the screen, answering nothing, after its close"
     app.close()
     assert app.is_closed
 

@@ -1,5 +1,6 @@
 #include <vorrik_render/render_holds.hpp>
 
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -9,16 +10,18 @@ namespace {
 
 constexpr std::chrono::milliseconds kLongestHold{60000};
 
-/// Waits for its latch when the world releases it; a moved-from one holds nothing.
-struct HeldRelease {
-    explicit HeldRelease(std::shared_ptr<ReleaseLatch> latch) : latch(std::move(latch)) {}
-    HeldRelease(HeldRelease&&) noexcept = default;
-    HeldRelease& operator=(HeldRelease&&) noexcept = default;
-    ~HeldRelease() {
-        if (latch) (void)latch->wait(kLongestHold);
-    }
+struct HeldClosingFrame {
     std::shared_ptr<ReleaseLatch> latch;
 };
+
+struct HeldRelease {
+    std::shared_ptr<ReleaseLatch> latch;
+};
+
+template <class Held>
+void wait_for_held(render_platform::app::World& world) {
+    if (std::optional<Held> held = world.remove_resource<Held>()) (void)held->latch->wait(kLongestHold);
+}
 
 }  // namespace
 
@@ -37,6 +40,12 @@ bool ReleaseLatch::wait(std::chrono::milliseconds bound) {
     return opened_.wait_for(lock, bound, [&] { return open_; });
 }
 
+void HoldClosingFrame::apply(render_platform::app::World& world) { world.insert_resource(HeldClosingFrame{std::move(latch)}); }
+
 void HoldRelease::apply(render_platform::app::World& world) { world.insert_resource(HeldRelease{std::move(latch)}); }
+
+void hold_closing_frame(render_platform::app::World& world) { wait_for_held<HeldClosingFrame>(world); }
+
+void hold_release(render_platform::app::World& world) { wait_for_held<HeldRelease>(world); }
 
 }  // namespace vorrik_render::command

@@ -33,7 +33,11 @@ void poll_window(app::World& world) {
             close = true;
         }
     }
-    if (close) world.resource_mut<app::Events<app::AppExit>>()->send(app::AppExit::success());
+    if (!close) return;
+    // Off the screen at once: the frame that saw the close still runs to its
+    // end, which takes seconds for a large scene.
+    window.hide();
+    world.resource_mut<app::Events<app::AppExit>>()->send(app::AppExit::success());
 }
 
 // Copies the frame's input where systems read it.
@@ -56,6 +60,8 @@ void publish_input(app::World& world) {
 
 void present_window(app::World& world) {
     const PrimaryWindow& primary = world.resource<PrimaryWindow>();
+    // A closing window is off the screen: nothing to show.
+    if (primary.window().close_requested()) return;
     std::optional<SwapchainImage> target = primary.swapchain().acquire();
     if (!target) return;
     const std::shared_ptr<gpu::GpuContext>& context = world.resource<render::RenderDevice>().context;
@@ -80,7 +86,8 @@ void present_window(app::World& world) {
 
 /// The frame loop; when it ends the window leaves the screen at once, so
 /// that what the application releases after its last frame (a large scene
-/// takes seconds) never leaves a window on screen that answers nothing.
+/// takes seconds) never leaves a window on screen that answers nothing. A
+/// window closed by its user left it already, in the frame that saw the close.
 class WindowLoopRunner final : public app::Runner {
 public:
     app::AppExit run(app::App& app) override {

@@ -113,8 +113,10 @@ TEST_F(WindowPluginTest, AResizeResizesTheWindowImageAndTheView) {
     EXPECT_EQ(rgb(screen.pixel(79, 47)), (Rgb{0, 0, 255}));
 }
 
-TEST_F(WindowPluginTest, ACloseRequestEndsTheApplication) {
+TEST_F(WindowPluginTest, ACloseRequestEndsTheApplicationAndTheWindowLeavesTheScreenInTheFrameThatSeesIt) {
     ASSERT_EQ(app.update_guarded(), std::nullopt);
+    sync_server();
+    ASSERT_TRUE(x11->viewable(window().x11_window()));
     x11->request_close(window().x11_window());
     std::optional<app::AppExit> exit;
     for (int frame = 0; frame < 200 && !exit; ++frame) {
@@ -122,6 +124,22 @@ TEST_F(WindowPluginTest, ACloseRequestEndsTheApplication) {
         exit = app.update_guarded();
     }
     EXPECT_EQ(exit, app::AppExit::success());
+    // The last frame ran its frame schedules only: no runner hid the window.
+    sync_server();
+    EXPECT_FALSE(x11->viewable(window().x11_window()));
+}
+
+TEST_F(WindowPluginTest, TheWindowLeavesTheScreenWhenTheFramesEndBeforeTheApplicationIsReleased) {
+    // An exit of the application's own, not the window's close, in its second frame.
+    int frames = 0;
+    app.add_systems(app::Update{}, app::system("exit_in_the_second_frame", [&frames](app::World& world) {
+                        if (++frames == 2) world.resource_mut<app::Events<app::AppExit>>()->send(app::AppExit::success());
+                    }));
+    sync_server();
+    ASSERT_TRUE(x11->viewable(window().x11_window()));
+    EXPECT_EQ(app.run(), app::AppExit::success());
+    sync_server();
+    EXPECT_FALSE(x11->viewable(window().x11_window()));
 }
 
 }  // namespace

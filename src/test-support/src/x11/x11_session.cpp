@@ -119,6 +119,17 @@ void X11Session::request_close(unsigned long window) {
     XSync(display_, False);
 }
 
+bool X11Session::viewable(unsigned long window) const {
+    XSync(display_, False);
+    // A window gone meanwhile fails the request: an error, not the end of the test.
+    const auto previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    XWindowAttributes attributes{};
+    const Status found = XGetWindowAttributes(display_, window, &attributes);
+    XSync(display_, False);
+    XSetErrorHandler(previous);
+    return found != 0 && attributes.map_state == IsViewable;
+}
+
 std::string X11Session::window_title(unsigned long window) const {
     char* name = nullptr;
     if (!XFetchName(display_, window, &name) || name == nullptr) return {};

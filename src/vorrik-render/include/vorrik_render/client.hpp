@@ -42,8 +42,9 @@ public:
     /// The stop protocol; harmless when repeated.
     void close();
     bool is_finished() const { return runner_->is_finished(); }
-    /// Finished, or its frames have ended (the window closed, a stop was
-    /// taken): every request is refused with `RenderClosed` from then on.
+    /// Finished, or the renderer reads no request any more (its last frame,
+    /// the one that saw the window close, read its last one, or the frames
+    /// ended): every request is refused with `RenderClosed` from then on.
     bool is_closing() const { return runner_->is_closing(); }
 
     /// No data: nothing moves.

@@ -19,7 +19,7 @@ struct DelayFrame final : SyncCommand {
     std::chrono::milliseconds length;
 };
 
-/// Opened by whoever holds it; a release held by it waits until then.
+/// Opened by whoever holds it; what it holds waits until then.
 class ReleaseLatch {
 public:
     void open();
@@ -32,12 +32,27 @@ private:
     bool open_ = false;
 };
 
-/// Puts into the world a resource whose release waits for `latch` (a
-/// minute at most), as the release of a large scene takes its time.
+/// Makes the last frame, the one that ends the application, wait for
+/// `latch` (a minute at most) once it has read its last request, as that
+/// frame of a large scene takes seconds (`hold_closing_frame`).
+struct HoldClosingFrame final : SyncCommand {
+    explicit HoldClosingFrame(std::shared_ptr<ReleaseLatch> latch) : latch(std::move(latch)) {}
+    void apply(render_platform::app::World& world) override;
+    std::shared_ptr<ReleaseLatch> latch;
+};
+
+/// Makes the release of the world wait for `latch` (a minute at most)
+/// before anything of it goes, as the release of a large scene takes its
+/// time (`hold_release`).
 struct HoldRelease final : SyncCommand {
     explicit HoldRelease(std::shared_ptr<ReleaseLatch> latch) : latch(std::move(latch)) {}
     void apply(render_platform::app::World& world) override;
     std::shared_ptr<ReleaseLatch> latch;
 };
+
+/// In the last frame, after its last request: waits for a `HoldClosingFrame`'s latch, if one was applied.
+void hold_closing_frame(render_platform::app::World& world);
+/// After the last frame, before the world goes: waits for a `HoldRelease`'s latch, if one was applied.
+void hold_release(render_platform::app::World& world);
 
 }  // namespace vorrik_render::command

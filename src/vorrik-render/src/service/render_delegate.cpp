@@ -7,6 +7,7 @@
 #include <vorrik_render/gizmos/draw_gizmos.hpp>
 #include <vorrik_render/gui/render_gui_plugin.hpp>
 #include <vorrik_render/input/window_input.hpp>
+#include <vorrik_render/render_holds.hpp>
 #include <vorrik_render/service/render_layout.hpp>
 #include <vorrik_render/transform/pose_sync.hpp>
 #include <vorrik_render/widget/widgets.hpp>
@@ -43,6 +44,12 @@ void measure_requests(rp::World& world, double taken) {
     if (rp::Diagnostic* requests = store->get_mut(render_requests_per_frame())) {
         requests->add_measurement({world.resource<rp::FrameClock>().clock->now(), taken});
     }
+}
+
+/// An exit was sent (the window closed): this frame is the last.
+bool ends_application(const rp::World& world) {
+    const auto* exits = world.get_resource<rp::Events<rp::AppExit>>();
+    return exits != nullptr && exits->unread(0) > 0;
 }
 
 }  // namespace
@@ -163,6 +170,12 @@ void RenderDelegate::on_update(rp::World& world) {
             });
         }
     }
+    if (ends_application(world)) {
+        // That was the last request read: what the client sends from now on
+        // is never answered, and the rest of this frame may take seconds.
+        outcome_->mark_closing();
+        command::hold_closing_frame(world);
+    }
     gizmos::draw_gizmos(world);
     if (auto pose = camera::system_camera_pose_event(world)) (void)channels_.event_tx.send(std::move(pose));
     input::send_window_input(world, channels_.event_tx);
@@ -204,6 +217,7 @@ void run_render_service(msg::ServiceChannels channels, const options::AppOptions
     app->run();
     // The window is off the screen by now; what remains is the release.
     outcome->mark_closing();
+    command::hold_release(app->world());
 }
 
 }  // namespace vorrik_render::service

@@ -48,6 +48,9 @@ public:
     void focus(unsigned long window);
     /// Asks a window to close as a window manager would (WM_DELETE_WINDOW).
     void request_close(unsigned long window);
+    /// Whether a window is on the screen: mapped, with its parents mapped. A
+    /// destroyed window is not.
+    bool viewable(unsigned long window) const;
     /// The title and the class hint of a window.
     std::string window_title(unsigned long window) const;
     std::string window_class(unsigned long window) const;

@@ -38,10 +38,10 @@ struct ClientWaits {
 };
 
 /// What the renderer thread reports: that its application started, that
-/// its frames ended (`closing`: the window
-/// closed or a stop was taken, the release may still run), and when it
-/// ends, the text of the fatal error that ended it, if any. `changed` is
-/// notified on every change.
+/// it reads no request any more (`closing`: the frame that saw the window
+/// close read its last one, or the frames ended; that frame's rest and the
+/// release may still run), and when it ends, the text of the fatal error
+/// that ended it, if any. `changed` is notified on every change.
 struct ThreadOutcome {
     std::mutex mutex;
     std::condition_variable changed;
@@ -59,7 +59,7 @@ public:
     virtual ~PlatformRunner() = default;
     /// No thread any more, or the thread has ended.
     virtual bool is_finished() const = 0;
-    /// Finished, or its frames have ended: it answers no request any more.
+    /// Finished, or it reads no request any more: it answers none.
     virtual bool is_closing() const = 0;
     /// The text of the fatal error that ended the thread, if one did.
     virtual std::optional<std::string> fatal_error() const = 0;

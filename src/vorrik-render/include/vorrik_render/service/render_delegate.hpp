@@ -58,7 +58,8 @@ public:
     /// ("Failed to run setup_profiler").
     void setup(render_platform::app::World& world) override;
     void on_scene_spawned(zirivirid::app::SceneSpawnedContext& context) override;
-    /// Takes at most one request (measured as "render_req/frame"), draws the client's gizmos, hands the
+    /// Takes at most one request (measured as "render_req/frame"), reports the thread closing in the frame
+    /// that ends the application (an exit was sent: the window closed), draws the client's gizmos, hands the
     /// export buffers over once and reports the newest value of each diagnostic as a profiler metric.
     void on_update(render_platform::app::World& world) override;
     void on_panic(render_platform::app::World& world) override;

@@ -28,7 +28,7 @@ void register_render_holds(py::module_& module) {
     py::options options;
     options.disable_function_signatures();
     py::class_<command::ReleaseLatch, std::shared_ptr<command::ReleaseLatch>>(module, "_ReleaseLatch")
-        .def("open", &command::ReleaseLatch::open, "open(self)\n--\n\nLets the held release go on.");
+        .def("open", &command::ReleaseLatch::open, "open(self)\n--\n\nLets the held frame or release go on.");
     module.def(
         "_delay_next_frame",
         [](PyRenderApp& app, double seconds) {
@@ -38,6 +38,16 @@ void register_render_holds(py::module_& module) {
         py::arg("app"), py::arg("seconds"),
         "_delay_next_frame(app, seconds)\n--\n\nFor tests: the frame that applies the next sync sleeps `seconds`.");
     module.def(
+        "_hold_closing_frame",
+        [](PyRenderApp& app) {
+            auto latch = std::make_shared<command::ReleaseLatch>();
+            queue(app, std::make_unique<command::HoldClosingFrame>(latch));
+            return latch;
+        },
+        py::arg("app"),
+        "_hold_closing_frame(app)\n--\n\nFor tests: after the next sync, the frame that ends the app (the window "
+        "closed) waits, once it has read its last request, (a minute at most) until the returned latch is opened.");
+    module.def(
         "_hold_release",
         [](PyRenderApp& app) {
             auto latch = std::make_shared<command::ReleaseLatch>();
@@ -45,8 +55,8 @@ void register_render_holds(py::module_& module) {
             return latch;
         },
         py::arg("app"),
-        "_hold_release(app)\n--\n\nFor tests: after the next sync, the release of the app's world waits (a minute at "
-        "most) until the returned latch is opened.");
+        "_hold_release(app)\n--\n\nFor tests: after the next sync, the release of the app's world waits before anything "
+        "of it goes (a minute at most) until the returned latch is opened.");
 }
 
 }  // namespace rararerud_py::render

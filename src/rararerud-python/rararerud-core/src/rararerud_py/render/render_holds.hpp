@@ -7,7 +7,7 @@
 
 namespace rararerud_py::render {
 
-/// `_delay_next_frame(app, seconds)` and `_hold_release(app)`.
+/// `_delay_next_frame(app, seconds)`, `_hold_closing_frame(app)` and `_hold_release(app)`.
 void register_render_holds(pybind11::module_& module);
 
 }  // namespace rararerud_py::render
