@@ -82,12 +82,4 @@ private:
     std::array<float, kMostPeriod> changes_{};
 };
 
-/// Whether a row's change counts toward how near the alternating sweeps
-/// stand to their fixed point. A friction row is held to its own tolerance
-/// only: much of its slow change is a stress that no motion of the bodies
-/// answers (a box's eight friction rows against its three sliding motions),
-/// which only its softness pulls back, and weighed with the rest it kept a
-/// resting humanoid's sweeps going for 40-50 sweeps a step.
-inline bool weighed_in_stop(const UnilateralRowKind& kind) { return !kind.is_tangent(); }
-
 }  // namespace rararerud_core::solver
