@@ -292,9 +292,10 @@ ls::StepOutcome block_sweep(ls::MixedDLCP<UnilateralBounds>& p, const NormalBloc
             if (!std::isfinite(u)) return {0.0f, 0.0f, ls::kNonFinite};
             const float updated = ls::clamp(u, p.get_bound(i));
             p.x[i] = updated;
+            const float tolerance = row_tolerance(p.tolerance[i], updated);
             if (order.weighed(p.bounds.view->tangent_friction[std::size_t(i)])) {
-                ls::record_delta(outcome, updated, old, p.tolerance[i]);
-            } else if (std::abs(updated - old) > p.tolerance[i]) {
+                ls::record_delta(outcome, updated, old, tolerance);
+            } else if (std::abs(updated - old) > tolerance) {
                 outcome.status = ls::kNotConverged;
             }
             continue;
@@ -315,7 +316,7 @@ ls::StepOutcome block_sweep(ls::MixedDLCP<UnilateralBounds>& p, const NormalBloc
         }
         for (std::size_t m = 0; m < k; ++m) {
             p.x[Eigen::Index(rows[m])] = x[m];
-            ls::record_delta(outcome, x[m], x_old[m], p.tolerance[Eigen::Index(rows[m])]);
+            ls::record_delta(outcome, x[m], x_old[m], row_tolerance(p.tolerance[Eigen::Index(rows[m])], x[m]));
         }
     }
     return outcome;

@@ -256,7 +256,9 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
             const auto settle = [&](std::size_t r, float old, float updated) {
                 lambda[r] = updated;
                 const float delta = updated - old;
-                if (std::abs(delta) > options.tolerance / scratch.uni_effective_diagonal[r]) pass_u.converged = false;
+                if (std::abs(delta) > row_tolerance(options.tolerance / scratch.uni_effective_diagonal[r], updated)) {
+                    pass_u.converged = false;
+                }
                 if (std::abs(delta) > kApplyThreshold) apply_response(uni_responses->row(r), delta, vel);
                 if (order.weighed(uni.tangent_friction[r])) {
                     pass_u.residual = std::fmax(pass_u.residual, std::abs(delta));
