@@ -71,10 +71,11 @@ public:
 
 private:
     static constexpr std::uint32_t kMostPeriod = kAlternatingPeriod;
-    /// Changes within a few units in the last place of the largest impulse
-    /// are rounding, which the sweeps repeat without end: a resting walker's
-    /// sweeps moved one row by exactly one such unit each sweep, and the
-    /// change, never shrinking, held them to the cap.
+    /// A change that repeats the one `period` sweeps before exactly and lies
+    /// within this share of the largest impulse is rounding, which the sweeps
+    /// repeat without end: a resting walker's sweeps moved one row by one unit
+    /// in the last place each sweep, a light contact of a pile of humanoids
+    /// by 1e-11 N·s, and the change, never shrinking, held them to the cap.
     static constexpr float kRounding = 64.0f * std::numeric_limits<float>::epsilon();
 
     void remember(float max_delta) {
