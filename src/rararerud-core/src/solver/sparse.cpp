@@ -256,7 +256,10 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
             const auto settle = [&](std::size_t r, float old, float updated) {
                 lambda[r] = updated;
                 const float delta = updated - old;
-                if (std::abs(delta) > row_tolerance(options.tolerance / scratch.uni_effective_diagonal[r], updated)) {
+                // The over-relaxed sweeps hold a row to its own tolerance alone, as
+                // the dense back end's do.
+                const float own = options.tolerance / scratch.uni_effective_diagonal[r];
+                if (std::abs(delta) > (options.solver_type == SolverType::PGS ? row_tolerance(own, updated) : own)) {
                     pass_u.converged = false;
                 }
                 if (std::abs(delta) > kApplyThreshold) apply_response(uni_responses->row(r), delta, vel);
