@@ -270,8 +270,10 @@ struct PvsorFactor {
 };
 
 // One projected Gauss-Seidel sweep, in row order or `backward`, that solves
-// each block of normal rows where its first row stands.
-ls::StepOutcome block_sweep(ls::MixedDLCP<UnilateralBounds>& p, const NormalBlocks& blocks, bool backward) {
+// each block of normal rows where its first row stands; `order` says which
+// rows weigh in the stop.
+ls::StepOutcome block_sweep(ls::MixedDLCP<UnilateralBounds>& p, const NormalBlocks& blocks, const SweepOrder& order,
+                            bool backward) {
     ls::StepOutcome outcome;
     const Eigen::Index n = p.a.rows();
     ls::check_problem_size(n, p.a.cols(), p.b.size(), p.x.size(), p.tolerance.size());
@@ -290,9 +292,10 @@ ls::StepOutcome block_sweep(ls::MixedDLCP<UnilateralBounds>& p, const NormalBloc
             if (!std::isfinite(u)) return {0.0f, 0.0f, ls::kNonFinite};
             const float updated = ls::clamp(u, p.get_bound(i));
             p.x[i] = updated;
-            if (weighed_in_stop(p.bounds.view->tangent_friction[std::size_t(i)])) {
-                ls::record_delta(outcome, updated, old, p.tolerance[i]);
-            } else if (std::abs(updated - old) > p.tolerance[i]) {
+            const float tolerance = row_tolerance(p.tolerance[i], updated);
+            if (order.weighed(p.bounds.view->tangent_friction[std::size_t(i)])) {
+                ls::record_delta(outcome, updated, old, tolerance);
+            } else if (std::abs(updated - old) > tolerance) {
                 outcome.status = ls::kNotConverged;
             }
             continue;
@@ -313,16 +316,18 @@ ls::StepOutcome block_sweep(ls::MixedDLCP<UnilateralBounds>& p, const NormalBloc
         }
         for (std::size_t m = 0; m < k; ++m) {
             p.x[Eigen::Index(rows[m])] = x[m];
-            ls::record_delta(outcome, x[m], x_old[m], p.tolerance[Eigen::Index(rows[m])]);
+            ls::record_delta(outcome, x[m], x_old[m], row_tolerance(p.tolerance[Eigen::Index(rows[m])], x[m]));
         }
     }
     return outcome;
 }
 
 IslandIterationResult iterate_unilateral(const SolverOptions& options, ls::MixedDLCP<UnilateralBounds>& problem,
-                                         const UnilateralConstraintsView& view, NormalBlocks& blocks) {
+                                         const UnilateralConstraintsView& view,
+                                         const as::DiagonalBlockMatrixViewMut& mass_matrix, NormalBlocks& blocks) {
     const std::span<const float> impulses(problem.x.data(), std::size_t(problem.x.size()));
-    FixedPointStop stop(sweep_period(options.solver_type));
+    const SweepOrder order = sweep_order(options.solver_type, view, mass_matrix);
+    FixedPointStop stop(order.period);
     switch (options.solver_type) {
         case SolverType::PVSOR: {
             const ls::DynSoR<PvsorFactor> sweep{PvsorFactor{&view}};
@@ -347,8 +352,8 @@ IslandIterationResult iterate_unilateral(const SolverOptions& options, ls::Mixed
     blocks.find(view);
     std::uint64_t sweep = 0;
     return iterate(options.max_iterations, [&] {
-        const bool backward = runs_backward(sweep++);
-        return stop.held(block_sweep(problem, blocks, backward), impulses, options.tolerance);
+        const bool backward = order.backward(sweep++);
+        return stop.held(block_sweep(problem, blocks, order, backward), impulses, options.tolerance);
     });
 }
 
@@ -460,7 +465,7 @@ IslandSolverOutput solve_dense(ImpulseDynamicSystem& system) {
         }
         const Eigen::Map<const Eigen::VectorXf> tol(tol_u->data(), Eigen::Index(nu));
         ls::MixedDLCP<UnilateralBounds> problem{transposed(schur_complement_t), uni_rhs, lambda, UnilateralBounds{&uni}, tol};
-        output.unilateral_iter_result = iterate_unilateral(options, problem, uni, s.blocks);
+        output.unilateral_iter_result = iterate_unilateral(options, problem, uni, system.mass_matrix, s.blocks);
         half_impulse.noalias() = uni_half.transpose() * lambda;
     } else {
         half_impulse.setZero();

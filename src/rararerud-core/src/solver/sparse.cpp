@@ -226,9 +226,8 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
         // A family with rows counts as unconverged until it completes a pass.
         Pass last_e{0.0f, ne == 0}, last_u{0.0f, nu == 0};
         bool non_finite_e = false, non_finite_u = false;
-        const std::uint32_t period = sweep_period(options.solver_type);
-        const bool alternating = period > 1;
-        FixedPointStop stop_e, stop_u(period);
+        const SweepOrder order = sweep_order(options.solver_type, uni, system.mass_matrix);
+        FixedPointStop stop_e, stop_u(order.period);
         while (options.max_iterations > 0 && !non_finite_e && !non_finite_u) {
             ++sweeps;
             Pass pass_e;
@@ -257,13 +256,18 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
             const auto settle = [&](std::size_t r, float old, float updated) {
                 lambda[r] = updated;
                 const float delta = updated - old;
-                if (std::abs(delta) > options.tolerance / scratch.uni_effective_diagonal[r]) pass_u.converged = false;
+                // The over-relaxed sweeps hold a row to its own tolerance alone, as
+                // the dense back end's do.
+                const float own = options.tolerance / scratch.uni_effective_diagonal[r];
+                if (std::abs(delta) > (options.solver_type == SolverType::PGS ? row_tolerance(own, updated) : own)) {
+                    pass_u.converged = false;
+                }
                 if (std::abs(delta) > kApplyThreshold) apply_response(uni_responses->row(r), delta, vel);
-                if (!alternating || weighed_in_stop(uni.tangent_friction[r])) {
+                if (order.weighed(uni.tangent_friction[r])) {
                     pass_u.residual = std::fmax(pass_u.residual, std::abs(delta));
                 }
             };
-            const bool backward = alternating && runs_backward(sweeps - 1);
+            const bool backward = order.backward(sweeps - 1);
             std::size_t block_entry = backward ? scratch.block_matrices.size() : 0;
             for (std::size_t step = 0; step < nu; ++step) {
                 const std::size_t l = backward ? nu - 1 - step : step;

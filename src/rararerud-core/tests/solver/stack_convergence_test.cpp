@@ -1,6 +1,6 @@
 // The projected sweeps stop only once a stack's impulses are near their
 // fixed point, not when one sweep from a nearly right warm start changes
-// them little.
+// them little, and once they only repeat a rounding.
 
 #include "island_fixture.hpp"
 
@@ -82,6 +82,24 @@ TEST(StackConvergence, SweepsFromANearlyRightWarmStartGoOnUntilTheStackIsNearIts
     }
 }
 
+TEST(StackConvergence, SweepsAskedPastAFloatsResolutionStopOnceTheyOnlyRound) {
+    // At 1e-10 neither a row's own tolerance nor the distance left can be
+    // met in single precision: the sweeps end once they repeat a rounding.
+    const Backend dense = [](sv::ImpulseDynamicSystem& s) { return sv::solve_dense(s); };
+    const Backend sparse = [](sv::ImpulseDynamicSystem& s) { return sv::solve_sparse(s); };
+    for (const Backend& backend : {dense, sparse}) {
+        st::IslandData d = stack(3, 0.03f);
+        d.options.tolerance = 1e-10f;
+        sv::ImpulseDynamicSystem system = d.system(vorrik_utils::mem::mem_pool());
+        const sv::IslandSolverOutput out = backend(system);
+        const float largest = 3.0f * kG * d.dt;
+        for (std::size_t k = 0; k < 3; ++k) {
+            EXPECT_NEAR(d.lambda[k], float(3 - k) * kG * d.dt, 1e-5f * largest) << k;
+        }
+        EXPECT_LT(out.unilateral_iter_result.num_iter, d.options.max_iterations);
+    }
+}
+
 TEST(FixedPointStop, IsNearOnlyWhenTheChangesShrinkFastEnoughForTheDistanceLeft) {
     const std::vector<float> impulses{-4.0f, 2.0f};  // the largest by size, 4
     struct Case {
@@ -96,6 +114,8 @@ TEST(FixedPointStop, IsNearOnlyWhenTheChangesShrinkFastEnoughForTheDistanceLeft)
         {{4e-3f, 2e-3f}, true},          // halving: 2e-3 left, within 1e-3 of 4
         {{1e-3f, 0.99e-3f}, false},      // 0.099 left
         {{4e-3f, 3e-3f}, false},         // 9e-3 left
+        {{1e-6f, 1e-6f}, true},          // the same rounding again
+        {{1e-6f, 1.01e-6f}, false},      // growing, however little
     };
     for (const Case& c : cases) {
         sv::FixedPointStop stop;
@@ -110,6 +130,7 @@ TEST(FixedPointStop, IsNearOnlyWhenTheChangesShrinkFastEnoughForTheDistanceLeft)
         {{4e-3f, 1e-3f, 2e-3f, 0.5e-3f}, true},  // pairs halve: 1.25e-3 left
         {{4e-3f, 1e-3f, 2e-3f}, false},          // the first sweep of a pair
         {{4e-3f, 1e-3f, 3e-3f, 0.9e-3f}, false}, // 0.9 a pair: 35e-3 left
+        {{4e-3f, 1e-6f, 2e-6f, 1e-6f}, true},    // the backward sweeps repeat a rounding
     };
     for (const Case& c : pairs) {
         sv::FixedPointStop stop(2);

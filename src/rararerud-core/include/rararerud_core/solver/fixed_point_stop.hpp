@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <span>
 
 namespace rararerud_core::solver {
@@ -28,7 +29,7 @@ namespace rararerud_core::solver {
 /// of the period's sweeps together. Judged sweep by sweep, alternating
 /// sweeps seemed to shrink fast and stopped a stack far from its fixed
 /// point. A sweep that changes something without a smaller change before it
-/// is not near.
+/// is not near, unless the change is rounding.
 class FixedPointStop {
 public:
     explicit FixedPointStop(std::uint32_t period = 1) : period_(std::clamp<std::uint32_t>(period, 1, kMostPeriod)) {}
@@ -39,10 +40,11 @@ public:
         for (std::uint32_t k = 0; k + 1 < period_; ++k) change += changes_[k];
         remember(max_delta);
         if (max_delta == 0.0f) return true;
-        if (sweeps_ % period_ != 0 || !(before > max_delta)) return false;
-        const float rho = max_delta / before;
         float largest = 0.0f;
         for (const float x : impulses) largest = std::fmax(largest, std::abs(x));
+        if (max_delta == before && change <= kRounding * largest) return true;
+        if (sweeps_ % period_ != 0 || !(before > max_delta)) return false;
+        const float rho = max_delta / before;
         return change * rho <= tolerance * largest * (1.0f - rho);
     }
 
@@ -69,6 +71,12 @@ public:
 
 private:
     static constexpr std::uint32_t kMostPeriod = kAlternatingPeriod;
+    /// A change that repeats the one `period` sweeps before exactly and lies
+    /// within this share of the largest impulse is rounding, which the sweeps
+    /// repeat without end: a resting walker's sweeps moved one row by one unit
+    /// in the last place each sweep, a light contact of a pile of humanoids
+    /// by 1e-11 N·s, and the change, never shrinking, held them to the cap.
+    static constexpr float kRounding = 64.0f * std::numeric_limits<float>::epsilon();
 
     void remember(float max_delta) {
         ++sweeps_;
@@ -82,12 +90,12 @@ private:
     std::array<float, kMostPeriod> changes_{};
 };
 
-/// Whether a row's change counts toward how near the alternating sweeps
-/// stand to their fixed point. A friction row is held to its own tolerance
-/// only: much of its slow change is a stress that no motion of the bodies
-/// answers (a box's eight friction rows against its three sliding motions),
-/// which only its softness pulls back, and weighed with the rest it kept a
-/// resting humanoid's sweeps going for 40-50 sweeps a step.
-inline bool weighed_in_stop(const UnilateralRowKind& kind) { return !kind.is_tangent(); }
+/// How far a row's impulse may move in a sweep and still count as settled:
+/// its own tolerance, or a few units in the last place of the impulse, where
+/// the tolerance lies below what a float resolves (a heavy row's tolerance
+/// against an impulse of 1 N·s), which the impulse's rounding never met.
+inline float row_tolerance(float tolerance, float impulse) {
+    return std::fmax(tolerance, 4.0f * std::numeric_limits<float>::epsilon() * std::abs(impulse));
+}
 
 }  // namespace rararerud_core::solver

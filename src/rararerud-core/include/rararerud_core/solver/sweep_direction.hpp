@@ -1,26 +1,58 @@
 #pragma once
 
 // Which way a projected Gauss-Seidel sweep over the contact and limit rows
-// runs. Swept in build order only, every sweep carried the rows' changes the
-// same way through a stack of bodies, and the few sweeps the tolerance ends
-// a resting step after left ten stacked boxes swaying by micrometres per
-// second, which walked them up to 65 µm in 10 s at 10 ms steps; every second
-// sweep now runs back from the last row.
+// runs, and which rows weigh in its fixed-point stop. Swept in build order
+// only, every sweep carried the rows' changes the same way through a stack of
+// bodies, and the few sweeps the tolerance ends a resting step after left ten
+// stacked boxes swaying by micrometres per second, which walked them up to
+// 65 µm in 10 s at 10 ms steps: where bodies rest on each other every second
+// sweep runs back from the last row. Where no row stands between two mass
+// groups the order carries nothing from body to body, and the sweeps run one
+// way: alternating cost one resting box 8.8 sweeps a step against 3.1.
 
 #include "rararerud_core/solver/types.hpp"
 
+#include <algebra_sparse/diagonal_block.hpp>
+
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace rararerud_core::solver {
 
 /// Sweeps after which the alternating sweeps repeat their order.
 inline constexpr std::uint32_t kAlternatingPeriod = 2;
 
-/// Sweeps after which `type`'s sweeps over the contact and limit rows repeat
-/// their order: PGS alternates, the over-relaxed sweeps run one way.
-constexpr std::uint32_t sweep_period(SolverType type) { return type == SolverType::PGS ? kAlternatingPeriod : 1; }
+/// How one solve sweeps its contact and limit rows.
+struct SweepOrder {
+    /// 1 one way, `kAlternatingPeriod` forward and back in turn.
+    std::uint32_t period = 1;
+    /// Whether a friction row's change weighs in how near the sweeps stand to
+    /// their fixed point, or only its own tolerance holds it.
+    bool friction_weighed = true;
 
-/// Whether sweep `sweep` of a solve (0 for the first) runs from the last row to the first.
-constexpr bool runs_backward(std::uint64_t sweep) { return sweep % kAlternatingPeriod == 1; }
+    /// Whether sweep `sweep` of a solve (0 for the first) runs from the last row to the first.
+    constexpr bool backward(std::uint64_t sweep) const { return period > 1 && sweep % period == 1; }
+    bool weighed(const UnilateralRowKind& kind) const { return friction_weighed || !kind.is_tangent(); }
+};
+
+/// Whether a row of `uni` other than friction acts on DOFs of two mass
+/// groups (`row_to_block` maps a DOF to its group): bodies resting on each
+/// other.
+bool couples_mass_groups(const UnilateralConstraintsView& uni, std::span<const std::size_t> row_to_block);
+
+/// The order of `type`'s sweeps over an island's rows `uni`, its mass matrix
+/// `mass_matrix`. The over-relaxed sweeps run one way, every row weighed.
+/// PGS alternates where bodies rest on each other, judged a pair of sweeps
+/// at a time with the friction rows held to their own tolerance: much of a
+/// friction row's slow change is a stress no motion of the bodies answers,
+/// which only its softness pulls back, and weighed with the rest it kept a
+/// resting humanoid's sweeps going for 40-50 sweeps a step. Elsewhere PGS
+/// runs one way, the friction rows weighed only on a body alone (one mass
+/// group of at most six DOFs), whose slips are all its own motion: unweighed,
+/// the stop left a 200 kg hull's load split unevenly between its corners,
+/// rocking it; weighed, a resting humanoid's solves ran to the cap.
+SweepOrder sweep_order(SolverType type, const UnilateralConstraintsView& uni,
+                       const algebra_sparse::DiagonalBlockMatrixViewMut& mass_matrix);
 
 }  // namespace rararerud_core::solver

@@ -1,0 +1,75 @@
+// Which islands the projected sweeps alternate on, and which rows weigh in
+// their stop: forward and back only where a row stands between two mass
+// groups, the friction rows weighed on one-way sweeps over a body alone.
+
+#include "island_fixture.hpp"
+
+#include "rararerud_core/solver/sweep_direction.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace st = solver_test;
+namespace sv = rararerud_core::solver;
+
+namespace {
+
+/// An island of mass groups of `dofs` DOFs each, with `rows`' normal rows
+/// and each row's friction row beside it on the same columns.
+st::IslandData island(const std::vector<std::size_t>& dofs, const std::vector<st::Row>& rows) {
+    st::IslandData d;
+    std::mt19937 rng(7);
+    for (const std::size_t m : dofs) d.add_block(m, rng);
+    for (const st::Row& row : rows) {
+        const std::size_t normal = d.uni_rows.size();
+        d.add_unilateral(row, sv::UnilateralRowKind::normal(), 0.0f, st::kBig, 0.0f, 0.0f);
+        d.add_unilateral(row, sv::UnilateralRowKind::coulomb_tangent(normal, 0.5f), -st::kBig, st::kBig, 0.0f, 0.0f);
+    }
+    return d;
+}
+
+}  // namespace
+
+TEST(SweepOrder, AlternatesOnlyWhereARowStandsBetweenMassGroups) {
+    struct Case {
+        const char* what;
+        std::vector<std::size_t> dofs;
+        std::vector<st::Row> rows;
+        sv::SolverType solver;
+        std::uint32_t period;
+        bool friction_weighed;
+    };
+    const st::Row ground{{2}, {1.0f}};
+    const st::Row second_on_ground{{8}, {1.0f}};
+    const st::Row between{{2, 8}, {-1.0f, 1.0f}};
+    const Case cases[] = {
+        {"a body alone on the ground", {6}, {ground}, sv::SolverType::PGS, 1, true},
+        {"an articulation alone on the ground", {9}, {ground}, sv::SolverType::PGS, 1, false},
+        {"two bodies apart on the ground", {6, 6}, {ground, second_on_ground}, sv::SolverType::PGS, 1, false},
+        {"a body resting on another", {6, 6}, {ground, between}, sv::SolverType::PGS, 2, false},
+        {"an articulation resting on a body", {9, 6}, {{{11}, {1.0f}}, {{2, 11}, {-1.0f, 1.0f}}}, sv::SolverType::PGS, 2, false},
+        {"a stack over-relaxed", {6, 6}, {ground, between}, sv::SolverType::PSOR, 1, true},
+        {"a stack over-relaxed per row", {6, 6}, {ground, between}, sv::SolverType::PVSOR, 1, true},
+    };
+    for (const Case& c : cases) {
+        st::IslandData d = island(c.dofs, c.rows);
+        d.options.solver_type = c.solver;
+        sv::ImpulseDynamicSystem system = d.system(vorrik_utils::mem::mem_pool());
+        const sv::SweepOrder order = sv::sweep_order(c.solver, system.constraints->unilateral, system.mass_matrix);
+        EXPECT_EQ(order.period, c.period) << c.what;
+        EXPECT_EQ(order.friction_weighed, c.friction_weighed) << c.what;
+        EXPECT_EQ(order.backward(1), c.period > 1) << c.what;
+        EXPECT_FALSE(order.backward(0)) << c.what;
+    }
+}
+
+TEST(SweepOrder, AFrictionRowAcrossTwoGroupsAloneDoesNotMakeThemAStack) {
+    // Only the normal and limit rows say that bodies rest on each other.
+    st::IslandData d = island({6, 6}, {{{2}, {1.0f}}, {{8}, {1.0f}}});
+    d.add_unilateral({{0, 6}, {1.0f, -1.0f}}, sv::UnilateralRowKind::coulomb_tangent(0, 0.5f), -st::kBig, st::kBig, 0.0f,
+                     0.0f);
+    sv::ImpulseDynamicSystem system = d.system(vorrik_utils::mem::mem_pool());
+    EXPECT_EQ(sv::sweep_order(sv::SolverType::PGS, system.constraints->unilateral, system.mass_matrix).period, 1u);
+}
