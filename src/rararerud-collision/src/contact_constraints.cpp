@@ -3,6 +3,7 @@
 #include "rararerud_collision/low/data.hpp"
 #include "rararerud_collision/low/model.hpp"
 
+#include "held_slip_fit.hpp"
 #include "reference_mass.hpp"
 
 #include "rararerud_core/model/link.hpp"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <optional>
 #include <span>
 #include <utility>
@@ -194,16 +196,22 @@ constexpr float kSlidingShare = 0.999f;
 /// The share of a held contact's slip its friction rows pull back each step.
 constexpr float kSlipCorrection = 0.2f;
 
-/// `params` of a slide row along `direction` that pulls back `slip`, the
-/// held contact's tangential slip since it stuck (b against a): the fixed
+/// How much more a normal row's motion weighs than a slide row's in the fit
+/// of a held island's slips: the fitted motion keeps the contacts' normal
+/// distances, which a pull-back that turned a link into the floor or off it
+/// would change.
+constexpr float kNormalWeight = 100.0f;
+
+/// `params` of a slide row that pulls back `slip`, the share along its
+/// direction of the held contact's tangential slip since it stuck (b
+/// against a), fitted to one motion of its island (`HeldSlipFit`): the fixed
 /// softness lets a held row give way by itself times its impulse each step,
 /// which added up to 0.1-0.2 mm in 10 s for a pair of boxes a spring pushes
 /// apart. A bias against the slip of the step before instead kept in each of
 /// a box's eight friction rows the share of its impulse that none of its
 /// three sliding motions answers, and a stack walked.
-UnilateralForceParams pulling_back(UnilateralForceParams params, const Eigen::Vector3f& direction,
-                                   const Eigen::Vector3f& slip, float dt) {
-    params.velocity_bias = kSlipCorrection * direction.dot(slip) / dt;
+UnilateralForceParams pulling_back(UnilateralForceParams params, float slip, float dt) {
+    params.velocity_bias = kSlipCorrection * slip / dt;
     return params;
 }
 
@@ -294,6 +302,11 @@ struct RowBuilder {
     cons::jacobi::LinkPairDofs& pair_dofs;
     /// Holds a friction row that meets a moving surface.
     SparseRow& moving_row;
+    /// Whether each active contact's slide rows pull back its slip, and the
+    /// slip each slide axis pulls back.
+    std::vector<std::uint8_t>& anchored_contacts;
+    std::vector<float>& slips;
+    HeldSlipFit& fit;
     bool damping_clamp;
     /// Whether the projected sweeps solve the rows (every solver but Newton).
     bool sweeps;
@@ -422,19 +435,82 @@ struct RowBuilder {
             {static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(active), sub_index, kind, 0.0f});
     }
 
+    /// Lists the DOFs of the paths of `c`'s two links in `pair_dofs`.
+    void pair_paths(const low::data::ContactRecord& c) {
+        // A body's contacts with one other come one after another.
+        if (paired_links == std::pair{c.link_a, c.link_b}) return;
+        path_a.rebuild_from(scene, c.link_a, false);
+        path_b.rebuild_from(scene, c.link_b, false);
+        pair_dofs.rebuild(cons::jacobi::PathDofSequence(scene, path_a.links, dof_axes),
+                          cons::jacobi::PathDofSequence(scene, path_b.links, dof_axes));
+        paired_links = std::pair{c.link_a, c.link_b};
+    }
+
+    /// Whether the slide rows of `active` pull back its slip. Between two
+    /// links of one articulation that overlap at the reference pose the
+    /// friction rows keep their fixed bounds or their softness alone. A
+    /// `Hard` stack under the projected sweeps, whose 100 sweeps do not
+    /// converge on ten boxes, rocked at 1-2 cm/s after a nudge of 0.1 mm/s
+    /// with its slips pulled back, so `Hard` contacts are not anchored.
+    bool anchored(const low::data::ActiveContact& active, const low::data::ContactRecord& c,
+                  const low::data::ForceEntry& entry, bool held) const {
+        const auto& moving = pipeline.surface_vels;
+        return active.slide_axes.present && moving.find(c.link_a, active.contact).empty() &&
+               moving.find(c.link_b, active.contact).empty() && !held &&
+               !std::holds_alternative<low::data::ConstraintForceModel::Hard>(entry.model.value);
+    }
+
+    /// Measures the slips of the held contacts of one island, `island` (its
+    /// active contacts), keeping their anchors for the next build, and fits
+    /// them to one motion of the island's DOFs. Each contact's normal row
+    /// asks no motion, and the slide rows of contacts that are not anchored
+    /// (but meet no moving surface) none either.
+    void measure_slips(std::span<const std::uint64_t> island) {
+        fit.begin(buffer.n_cols());
+        bool any = false;
+        for (const std::uint64_t i : island) {
+            const low::data::ActiveContact& active = set.active_contacts[i];
+            if (active.contact >= set.contacts.size()) vorrik_utils::panic("invalid contact index");
+            const low::data::ContactRecord& c = set.contacts[active.contact];
+            const low::data::ForceEntry& entry =
+                vorrik_utils::check::at(pipeline.constraints.force_entries, active.force_entry);
+            const auto pair = low::data::OrderedPair::from({c.collider_a, c.collider_b});
+            const bool held = of_one_articulation(scene, c.link_a, c.link_b) && overlaps.contains(pair);
+            pair_paths(c);
+            const auto [p, q] = low::data::contact_anchors(c, entry.band);
+            fit.ask(row_along(c.normal, p, q), kNormalWeight, 0.0f, false);
+            const bool pulled = anchored(active, c, entry, held);
+            anchored_contacts[i] = pulled ? 1 : 0;
+            if (!active.slide_axes.present) continue;
+            const auto& moving = pipeline.surface_vels;
+            if (!pulled && !(moving.find(c.link_a, active.contact).empty() && moving.find(c.link_b, active.contact).empty())) {
+                continue;
+            }
+            const Eigen::Vector3f slip =
+                pulled ? held_slip(c, {pair.first, pair.second, c.feature_id, 0}, active, p, q) : Eigen::Vector3f::Zero();
+            any = any || pulled;
+            for (std::uint64_t k = 0; k < active.slide_axes.count; ++k) {
+                const auto& axis = vorrik_utils::check::at(pipeline.constraints.slide_axes, active.slide_axes.first + k);
+                const float along = axis.direction.dot(slip);
+                fit.ask(row_along(axis.direction, p, q), 1.0f, along, pulled);
+                if (pulled) vorrik_utils::check::at(slips, active.slide_axes.first + k) = along;
+            }
+        }
+        if (!any || !fit.solve()) return;
+        std::size_t kept = 0;
+        for (const std::uint64_t i : island) {
+            if (anchored_contacts[i] == 0) continue;
+            const low::data::ActiveContact& active = set.active_contacts[i];
+            for (std::uint64_t k = 0; k < active.slide_axes.count; ++k) slips[active.slide_axes.first + k] = fit.fitted(kept++);
+        }
+    }
+
     void build_contact(std::uint64_t i) {
         const low::data::ActiveContact& active = set.active_contacts[i];
         if (active.contact >= set.contacts.size()) vorrik_utils::panic("invalid contact index");
         const low::data::ContactRecord& c = set.contacts[active.contact];
         const auto pair = low::data::OrderedPair::from({c.collider_a, c.collider_b});
-        // A body's contacts with one other come one after another.
-        if (paired_links != std::pair{c.link_a, c.link_b}) {
-            path_a.rebuild_from(scene, c.link_a, false);
-            path_b.rebuild_from(scene, c.link_b, false);
-            pair_dofs.rebuild(cons::jacobi::PathDofSequence(scene, path_a.links, dof_axes),
-                              cons::jacobi::PathDofSequence(scene, path_b.links, dof_axes));
-            paired_links = std::pair{c.link_a, c.link_b};
-        }
+        pair_paths(c);
         ContactLambdaKey key{pair.first, pair.second, c.feature_id, 0};
 
         const Eigen::Vector3f& n = c.normal;
@@ -507,21 +583,12 @@ struct RowBuilder {
             const auto& moving = pipeline.surface_vels;
             const auto moving_a = moving.find(c.link_a, active.contact);
             const auto moving_b = moving.find(c.link_b, active.contact);
-            // Between two links of one articulation that overlap at the
-            // reference pose the friction rows keep their fixed bounds or
-            // their softness alone. A `Hard` stack under the projected
-            // sweeps, whose 100 sweeps do not converge on ten boxes, rocked
-            // at 1-2 cm/s after a nudge of 0.1 mm/s with its slips pulled
-            // back, so `Hard` contacts are not anchored.
-            const bool anchored = moving_a.empty() && moving_b.empty() && !held &&
-                                  !std::holds_alternative<low::data::ConstraintForceModel::Hard>(entry.model.value);
-            const Eigen::Vector3f slip = anchored ? held_slip(c, key, active, p, q) : Eigen::Vector3f::Zero();
             for (std::uint64_t k = 0; k < active.slide_axes.count; ++k) {
                 const auto& axis = vorrik_utils::check::at(axes.slide_axes, active.slide_axes.first + k);
-                if (anchored) {
+                if (anchored_contacts[i] != 0) {
                     key.sub_index = sub_index;
                     const UnilateralForceParams params =
-                        pulling_back(friction_params(normal_row, axis.friction), axis.direction, slip, dt);
+                        pulling_back(friction_params(normal_row, axis.friction), slips[active.slide_axes.first + k], dt);
                     const auto result = buffer.push(linear_row(axis.direction), params, warm_start(key));
                     if (result.pushed) record(result.constraint_index, i, sub_index, ContactRowKind::Slide);
                     ++sub_index;
@@ -614,6 +681,9 @@ void BuildContactConstraints::build_constraints(cons::ConstraintBuildContext& ct
     auto path_b = ctx.mems.take<LinkTraversalPath>();
     auto pair_dofs = ctx.mems.take<cons::jacobi::LinkPairDofs>();
     auto moving_row = ctx.mems.take<SparseRow>();
+    auto anchored_contacts = ctx.mems.take_sized<std::uint8_t>(contacts.set.active_contacts.size());
+    auto slips = ctx.mems.take_sized<float>(pipeline.constraints.slide_axes.size());
+    auto fit = ctx.mems.take<HeldSlipFit>();
     const std::uint64_t rows = row_bound(contacts.set.active_contacts);
     ctx.unilateral.reserve_rows(rows);
     vorrik_utils::mem::make_room(pipeline.rows, pipeline.rows.size() + rows);
@@ -629,20 +699,28 @@ void BuildContactConstraints::build_constraints(cons::ConstraintBuildContext& ct
     }
     RowBuilder builder{scene,      overlaps,   reference,  contacts.set, pipeline,  axes.axes,
                        transforms.transforms,  ctx.unilateral, *path_a, *path_b, *pair_dofs,
-                       *moving_row, options.safty_damping_clamp,
+                       *moving_row, *anchored_contacts, *slips, *fit, options.safty_damping_clamp,
                        static_cast<rc::solver::SolverType>(options.solver_type) != rc::solver::SolverType::Newton,
                        ctx.dt};
     const auto& hierarchy =
         rc::query::query<const cons::island::ConstraintIslandHierarchy>(std::as_const(ctx.pipeline.entries));
+    auto islands = ctx.mems.take<std::vector<std::uint64_t>>();
+    auto order = ctx.mems.take<std::vector<std::uint64_t>>();
     if (hierarchy.islands.size() <= 1) {
-        for (std::uint64_t i = 0; i < contacts.set.active_contacts.size(); ++i) builder.build_contact(i);
+        islands->assign(contacts.set.active_contacts.size(), 0);
+        order->resize(contacts.set.active_contacts.size());
+        std::iota(order->begin(), order->end(), std::uint64_t{0});
     } else {
-        auto islands = ctx.mems.take<std::vector<std::uint64_t>>();
         auto starts = ctx.mems.take<std::vector<std::uint64_t>>();
-        auto order = ctx.mems.take<std::vector<std::uint64_t>>();
         in_island_order(scene, hierarchy, contacts.set, *islands, *starts, *order);
-        for (const std::uint64_t i : *order) builder.build_contact(i);
     }
+    for (std::size_t first = 0; first < order->size();) {
+        std::size_t last = first + 1;
+        while (last < order->size() && (*islands)[(*order)[last]] == (*islands)[(*order)[first]]) ++last;
+        builder.measure_slips(std::span(*order).subspan(first, last - first));
+        first = last;
+    }
+    for (const std::uint64_t i : *order) builder.build_contact(i);
     if (reference) contacts.set.reference_masses.finish();
     contacts.set.slip_anchors.finish();
     // Surface velocities hold for this build only; the next step files its own.
