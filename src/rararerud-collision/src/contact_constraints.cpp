@@ -219,6 +219,44 @@ UnilateralForceParams pulling_back(UnilateralForceParams params, float slip, flo
 /// finite one.
 bool softens_against(float inverse_mass) { return inverse_mass > 0.0f && std::isfinite(inverse_mass); }
 
+/// An active contact whose slide rows keep their softness alone, one
+/// anchored this build (new, or anchored afresh), and one held since an
+/// earlier build, whose rows pull back its slip.
+constexpr std::uint8_t kFree = 0;
+constexpr std::uint8_t kAnchored = 1;
+constexpr std::uint8_t kHeld = 2;
+
+/// The softness of a held contact's slide rows under the projected sweeps,
+/// as a share of the inverse mass its normal row softens against.
+constexpr float kHeldSoftness = 0.2f;
+
+/// The share of `kHeldSlipReach` a held contact slips when its slide row's
+/// impulse stands at the cone its last normal impulse gives.
+constexpr float kHeldSlipShare = 0.25f;
+
+/// `params` of a held contact's slide row under the projected sweeps, whose
+/// contact pressed with `normal_impulse` on the last step, softened against
+/// `inverse_mass` and its bias bounded by the impulse the cone allows. With
+/// the fixed softness of a sliding row (a thousandth, against inverse masses
+/// near 1) any slip the sweeps did not answer held as a stress of its bias
+/// over that softness, a thousand times its pull-back, up to the cone; the
+/// sweeps converge on such a stress at the pace of the softness, and every
+/// step's slip moved it again: the resting humanoid fixture ran 120 of 200
+/// steps to the cap of 100 sweeps. A thousandth is still the least
+/// softness, and the most is the one that carries the cone's impulse at
+/// `kHeldSlipShare` of the reach, so a contact pressed hard (a heavy box, a
+/// squeezed grip) still holds within it.
+UnilateralForceParams within_cone(UnilateralForceParams params, float friction, float normal_impulse,
+                                  float inverse_mass, float dt) {
+    float softness = kHeldSoftness * inverse_mass;
+    const float cone_slip = friction * normal_impulse * dt / kSlipCorrection;
+    if (cone_slip > 0.0f) softness = std::min(softness, kHeldSlipShare * kHeldSlipReach / cone_slip);
+    params.inv_eff_mass_add = std::max(params.inv_eff_mass_add, softness);
+    const float room = params.inv_eff_mass_add * friction * normal_impulse;
+    params.velocity_bias = std::clamp(params.velocity_bias, -room, room);
+    return params;
+}
+
 /// The force models that soften a row relative to its own effective mass
 /// J M⁻¹ Jᵀ (the acceleration spring and the impedance) would make a contact
 /// point near a joint's axis, which has almost none, a spring that grows as
@@ -389,9 +427,9 @@ struct RowBuilder {
     }
 
     /// The tangential slip of the contact between `p` (on link a) and `q`
-    /// (on link b) since it stuck, zero when it slid, rolled or is new; the
+    /// (on link b) since it stuck, none when it slid, rolled or is new; the
     /// contact is anchored for the next build either way.
-    Eigen::Vector3f held_slip(const low::data::ContactRecord& c, const ContactLambdaKey& key,
+    std::optional<Eigen::Vector3f> held_slip(const low::data::ContactRecord& c, const ContactLambdaKey& key,
                               const low::data::ActiveContact& active, const Eigen::Vector3f& p,
                               const Eigen::Vector3f& q) {
         const auto& pose_a = vorrik_utils::check::at(poses, c.link_a);
@@ -401,7 +439,7 @@ struct RowBuilder {
         const auto lower = static_cast<std::uint32_t>(key.lower);
         const auto higher = static_cast<std::uint32_t>(key.higher);
         low::data::SlipAnchors::Anchor now{lower, higher, low::data::to_link(pose_a, p), low::data::to_link(pose_b, q)};
-        Eigen::Vector3f slip = Eigen::Vector3f::Zero();
+        std::optional<Eigen::Vector3f> slip;
         if (stuck(key, active)) {
             // A pair's contacts are found by place: their feature ids follow
             // the narrow phase's order, which changes at rest.
@@ -480,14 +518,16 @@ struct RowBuilder {
             const auto [p, q] = low::data::contact_anchors(c, entry.band);
             fit.ask(row_along(c.normal, p, q), kNormalWeight, 0.0f, false);
             const bool pulled = anchored(active, c, entry, held);
-            anchored_contacts[i] = pulled ? 1 : 0;
+            anchored_contacts[i] = kFree;
             if (!active.slide_axes.present) continue;
             const auto& moving = pipeline.surface_vels;
             if (!pulled && !(moving.find(c.link_a, active.contact).empty() && moving.find(c.link_b, active.contact).empty())) {
                 continue;
             }
-            const Eigen::Vector3f slip =
-                pulled ? held_slip(c, {pair.first, pair.second, c.feature_id, 0}, active, p, q) : Eigen::Vector3f::Zero();
+            const std::optional<Eigen::Vector3f> since =
+                pulled ? held_slip(c, {pair.first, pair.second, c.feature_id, 0}, active, p, q) : std::nullopt;
+            if (pulled) anchored_contacts[i] = since ? kHeld : kAnchored;
+            const Eigen::Vector3f slip = since.value_or(Eigen::Vector3f::Zero());
             any = any || pulled;
             for (std::uint64_t k = 0; k < active.slide_axes.count; ++k) {
                 const auto& axis = vorrik_utils::check::at(pipeline.constraints.slide_axes, active.slide_axes.first + k);
@@ -499,7 +539,7 @@ struct RowBuilder {
         if (!any || !fit.solve()) return;
         std::size_t kept = 0;
         for (const std::uint64_t i : island) {
-            if (anchored_contacts[i] == 0) continue;
+            if (anchored_contacts[i] == kFree) continue;
             const low::data::ActiveContact& active = set.active_contacts[i];
             for (std::uint64_t k = 0; k < active.slide_axes.count; ++k) slips[active.slide_axes.first + k] = fit.fitted(kept++);
         }
@@ -585,10 +625,14 @@ struct RowBuilder {
             const auto moving_b = moving.find(c.link_b, active.contact);
             for (std::uint64_t k = 0; k < active.slide_axes.count; ++k) {
                 const auto& axis = vorrik_utils::check::at(axes.slide_axes, active.slide_axes.first + k);
-                if (anchored_contacts[i] != 0) {
+                if (anchored_contacts[i] != kFree) {
                     key.sub_index = sub_index;
-                    const UnilateralForceParams params =
+                    const float warm_normal = std::max(warm_start({key.lower, key.higher, key.feature_id, 0}), 0.0f);
+                    UnilateralForceParams params =
                         pulling_back(friction_params(normal_row, axis.friction), slips[active.slide_axes.first + k], dt);
+                    if (sweeps && anchored_contacts[i] == kHeld && at_centres && softens_against(*at_centres)) {
+                        params = within_cone(params, axis.friction, warm_normal, *at_centres, dt);
+                    }
                     const auto result = buffer.push(linear_row(axis.direction), params, warm_start(key));
                     if (result.pushed) record(result.constraint_index, i, sub_index, ContactRowKind::Slide);
                     ++sub_index;

@@ -6,10 +6,11 @@ namespace rararerud_collision::plugin {
 
 namespace {
 
-/// The share of the fit's mean diagonal added to each DOF's: a motion the
-/// rows barely see (a chain lying straight shortened by turning its joints)
-/// is left out rather than asked at any size.
-constexpr float kUnseen = 1e-5f;
+/// The share of the rows' mean square length per DOF, unweighed, added to
+/// each DOF's diagonal: a motion the rows barely see (a chain lying straight
+/// shortened by turning its joints) is left out rather than asked at any
+/// size.
+constexpr double kUnseen = 1e-5;
 
 }  // namespace
 
@@ -54,21 +55,22 @@ bool HeldSlipFit::solve() {
     const auto n = static_cast<Eigen::Index>(seen_.size());
     normal_.setZero(n, n);
     moment_.setZero(n);
+    double length = 0.0;
     std::size_t begin = 0;
     for (std::size_t r = 0; r < row_ends_.size(); ++r) {
         const std::size_t end = row_ends_[r];
+        const double weight = weights_[r];
         for (std::size_t i = begin; i < end; ++i) {
             const Entry& e = entries_[i];
-            moment_[e.local] += weights_[r] * e.value * targets_[r];
-            for (std::size_t j = begin; j < end; ++j) {
-                normal_(e.local, entries_[j].local) += weights_[r] * e.value * entries_[j].value;
-            }
+            const double value = e.value;
+            length += value * value;
+            moment_[e.local] += weight * value * targets_[r];
+            for (std::size_t j = begin; j < end; ++j) normal_(e.local, entries_[j].local) += weight * value * entries_[j].value;
         }
         begin = end;
     }
     if (n == 0) return true;
-    const float mean_diagonal = normal_.trace() / static_cast<float>(n);
-    normal_.diagonal().array() += kUnseen * mean_diagonal;
+    normal_.diagonal().array() += kUnseen * length / static_cast<double>(n);
     factor_.compute(normal_);
     if (factor_.info() != Eigen::Success) return false;
     motion_ = factor_.solve(moment_);
@@ -78,9 +80,9 @@ bool HeldSlipFit::solve() {
 float HeldSlipFit::fitted(std::size_t k) const {
     const std::size_t r = vorrik_utils::check::at(kept_, k);
     const std::size_t begin = r == 0 ? 0 : row_ends_[r - 1];
-    float value = 0.0f;
+    double value = 0.0;
     for (std::size_t i = begin; i < row_ends_[r]; ++i) value += entries_[i].value * motion_[entries_[i].local];
-    return value;
+    return static_cast<float>(value);
 }
 
 }  // namespace rararerud_collision::plugin

@@ -41,8 +41,9 @@ public:
     float fitted(std::size_t k) const;
 
 private:
-    using Matrix = Eigen::Matrix<float, Eigen::Dynamic, Eigen::Dynamic, 0, kMostDofs, kMostDofs>;
-    using Vector = Eigen::Matrix<float, Eigen::Dynamic, 1, 0, kMostDofs, 1>;
+    /// In double: the normal rows weigh a million times the slide rows.
+    using Matrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, 0, kMostDofs, kMostDofs>;
+    using Vector = Eigen::Matrix<double, Eigen::Dynamic, 1, 0, kMostDofs, 1>;
 
     /// The island's index of DOF `dof`, given on first sight; -1 past the most.
     int local(std::uint64_t dof);
