@@ -500,9 +500,12 @@ struct RowBuilder {
 
     /// Measures the slips of the held contacts of one island, `island` (its
     /// active contacts), keeping their anchors for the next build, and fits
-    /// them to one motion of the island's DOFs. Each contact's normal row
-    /// asks no motion, and the slide rows of contacts that are not anchored
-    /// (but meet no moving surface) none either.
+    /// them to one motion of the island's DOFs. The contacts that pressed on
+    /// the last step are the ones that hold the motion: each one's normal row
+    /// asks no motion, and the slide rows of one that is not held (but meets
+    /// no moving surface) none either. Contacts that touch without pressing
+    /// (a walker's thigh against its shin at the knee) ask nothing: counted,
+    /// they held the joints the pull-back turns.
     void measure_slips(std::span<const std::uint64_t> island) {
         fit.begin(buffer.n_cols());
         bool any = false;
@@ -516,7 +519,8 @@ struct RowBuilder {
             const bool held = of_one_articulation(scene, c.link_a, c.link_b) && overlaps.contains(pair);
             pair_paths(c);
             const auto [p, q] = low::data::contact_anchors(c, entry.band);
-            fit.ask(row_along(c.normal, p, q), kNormalWeight, 0.0f, false);
+            const bool pressed = warm_start({pair.first, pair.second, c.feature_id, 0}) > 0.0f;
+            if (pressed) fit.ask(row_along(c.normal, p, q), kNormalWeight, 0.0f, false);
             const bool pulled = anchored(active, c, entry, held);
             anchored_contacts[i] = kFree;
             if (!active.slide_axes.present) continue;
@@ -532,14 +536,14 @@ struct RowBuilder {
             for (std::uint64_t k = 0; k < active.slide_axes.count; ++k) {
                 const auto& axis = vorrik_utils::check::at(pipeline.constraints.slide_axes, active.slide_axes.first + k);
                 const float along = axis.direction.dot(slip);
-                fit.ask(row_along(axis.direction, p, q), 1.0f, along, pulled);
+                if (pressed) fit.ask(row_along(axis.direction, p, q), 1.0f, along, since.has_value());
                 if (pulled) vorrik_utils::check::at(slips, active.slide_axes.first + k) = along;
             }
         }
         if (!any || !fit.solve()) return;
         std::size_t kept = 0;
         for (const std::uint64_t i : island) {
-            if (anchored_contacts[i] == kFree) continue;
+            if (anchored_contacts[i] != kHeld) continue;
             const low::data::ActiveContact& active = set.active_contacts[i];
             for (std::uint64_t k = 0; k < active.slide_axes.count; ++k) slips[active.slide_axes.first + k] = fit.fitted(kept++);
         }
