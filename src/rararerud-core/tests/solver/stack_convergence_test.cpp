@@ -82,7 +82,7 @@ TEST(StackConvergence, SweepsFromANearlyRightWarmStartGoOnUntilTheStackIsNearIts
     }
 }
 
-TEST(FixedPointStop, IsNearOnlyWhenTheChangesShrinkFastEnoughForTheDistanceLeft) {
+TEST(FixedPointStop, IsNearOnlyWhenTheChangesShrinkFastEnoughForTheDistanceLeftOrAreRounding) {
     const std::vector<float> impulses{-4.0f, 2.0f};  // the largest by size, 4
     struct Case {
         std::vector<float> changes;
@@ -96,6 +96,8 @@ TEST(FixedPointStop, IsNearOnlyWhenTheChangesShrinkFastEnoughForTheDistanceLeft)
         {{4e-3f, 2e-3f}, true},          // halving: 2e-3 left, within 1e-3 of 4
         {{1e-3f, 0.99e-3f}, false},      // 0.099 left
         {{4e-3f, 3e-3f}, false},         // 9e-3 left
+        {{2e-6f, 2e-6f}, true},          // not shrinking, but within rounding: 8 float steps of 4 are 3.8e-6
+        {{5e-6f, 5e-6f}, false},         // not shrinking, past rounding
     };
     for (const Case& c : cases) {
         sv::FixedPointStop stop;
@@ -110,6 +112,9 @@ TEST(FixedPointStop, IsNearOnlyWhenTheChangesShrinkFastEnoughForTheDistanceLeft)
         {{4e-3f, 1e-3f, 2e-3f, 0.5e-3f}, true},  // pairs halve: 1.25e-3 left
         {{4e-3f, 1e-3f, 2e-3f}, false},          // the first sweep of a pair
         {{4e-3f, 1e-3f, 3e-3f, 0.9e-3f}, false}, // 0.9 a pair: 35e-3 left
+        {{1e-6f, 2e-6f}, true},                  // a pair flipping the last bits: within rounding
+        {{1e-6f}, false},                        // the first sweep of a pair, even within rounding
+        {{2e-6f, 2e-6f, 2e-6f, 2e-6f}, false},   // a pair's change together past rounding
     };
     for (const Case& c : pairs) {
         sv::FixedPointStop stop(2);

@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <span>
 
 namespace rararerud_core::solver {
@@ -28,7 +29,7 @@ namespace rararerud_core::solver {
 /// of the period's sweeps together. Judged sweep by sweep, alternating
 /// sweeps seemed to shrink fast and stopped a stack far from its fixed
 /// point. A sweep that changes something without a smaller change before it
-/// is not near.
+/// is not near, unless its period's change is within the sweeps' rounding.
 class FixedPointStop {
 public:
     explicit FixedPointStop(std::uint32_t period = 1) : period_(std::clamp<std::uint32_t>(period, 1, kMostPeriod)) {}
@@ -39,10 +40,12 @@ public:
         for (std::uint32_t k = 0; k + 1 < period_; ++k) change += changes_[k];
         remember(max_delta);
         if (max_delta == 0.0f) return true;
-        if (sweeps_ % period_ != 0 || !(before > max_delta)) return false;
-        const float rho = max_delta / before;
+        if (sweeps_ % period_ != 0) return false;
         float largest = 0.0f;
         for (const float x : impulses) largest = std::fmax(largest, std::abs(x));
+        if (change <= kRounding * largest) return true;
+        if (!(before > max_delta)) return false;
+        const float rho = max_delta / before;
         return change * rho <= tolerance * largest * (1.0f - rho);
     }
 
@@ -69,6 +72,14 @@ public:
 
 private:
     static constexpr std::uint32_t kMostPeriod = kAlternatingPeriod;
+
+    /// A period's change within this share of the largest impulse (8 float
+    /// steps of it) is the sweeps' rounding, which does not shrink: a
+    /// resting walker's sweeps, forward and back, flipped the last bit of its
+    /// largest impulse for all 100 sweeps of a step. At 64 steps a ten-box
+    /// `Hard` stack, its top impulses a tenth of its bottom ones, stopped
+    /// short of its fixed point and drifted 12 µm in 10 s.
+    static constexpr float kRounding = 8.0f * std::numeric_limits<float>::epsilon();
 
     void remember(float max_delta) {
         ++sweeps_;
