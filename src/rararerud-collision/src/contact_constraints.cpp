@@ -228,7 +228,7 @@ constexpr std::uint8_t kHeld = 2;
 
 /// The softness of a held contact's slide rows under the projected sweeps,
 /// as a share of the inverse mass its normal row softens against.
-constexpr float kHeldSoftness = 0.2f;
+constexpr float kHeldSoftness = 0.3f;
 
 /// The share of `kHeldSlipReach` a held contact slips when its slide row's
 /// impulse stands at the cone its last normal impulse gives.
@@ -500,12 +500,13 @@ struct RowBuilder {
 
     /// Measures the slips of the held contacts of one island, `island` (its
     /// active contacts), keeping their anchors for the next build, and fits
-    /// them to one motion of the island's DOFs. The contacts that pressed on
-    /// the last step are the ones that hold the motion: each one's normal row
-    /// asks no motion, and the slide rows of one that is not held (but meets
-    /// no moving surface) none either. Contacts that touch without pressing
-    /// (a walker's thigh against its shin at the knee) ask nothing: counted,
-    /// they held the joints the pull-back turns.
+    /// them to one motion of the island's DOFs: the normal row of each
+    /// contact that pressed on the last step asks no motion, the slide rows
+    /// of each held one its slip. The rows of a contact that touches without
+    /// pressing (a walker's thigh against its shin at the knee) ask nothing,
+    /// nor the slide rows of one that slides: asking no slip of them, the fit
+    /// held joints the pull-back turns, and the 22-humanoid pile took 99
+    /// sweeps a step instead of 41.
     void measure_slips(std::span<const std::uint64_t> island) {
         fit.begin(buffer.n_cols());
         bool any = false;
@@ -536,7 +537,7 @@ struct RowBuilder {
             for (std::uint64_t k = 0; k < active.slide_axes.count; ++k) {
                 const auto& axis = vorrik_utils::check::at(pipeline.constraints.slide_axes, active.slide_axes.first + k);
                 const float along = axis.direction.dot(slip);
-                if (pressed) fit.ask(row_along(axis.direction, p, q), 1.0f, along, since.has_value());
+                if (since) fit.ask(row_along(axis.direction, p, q), 1.0f, along, true);
                 if (pulled) vorrik_utils::check::at(slips, active.slide_axes.first + k) = along;
             }
         }
