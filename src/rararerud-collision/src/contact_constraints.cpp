@@ -219,9 +219,10 @@ UnilateralForceParams pulling_back(UnilateralForceParams params, float slip, flo
 /// finite one.
 bool softens_against(float inverse_mass) { return inverse_mass > 0.0f && std::isfinite(inverse_mass); }
 
-/// An active contact whose slide rows keep their softness alone, one
-/// anchored this build (new, or anchored afresh), and one held since an
-/// earlier build, whose rows pull back its slip.
+/// What an active contact's slide rows do: keep their softness alone
+/// (`kFree`), pull back no slip yet as the contact is anchored afresh this
+/// build (`kAnchored`), or pull back its slip since an earlier build held it
+/// (`kHeld`).
 constexpr std::uint8_t kFree = 0;
 constexpr std::uint8_t kAnchored = 1;
 constexpr std::uint8_t kHeld = 2;
@@ -237,7 +238,7 @@ constexpr float kHeldSlipShare = 0.25f;
 /// `params` of a held contact's slide row under the projected sweeps, whose
 /// contact pressed with `normal_impulse` on the last step, softened against
 /// `inverse_mass` and its bias bounded by the impulse the cone allows. With
-/// the fixed softness of a sliding row (a thousandth, against inverse masses
+/// the fixed softness of a friction row (a thousandth, against inverse masses
 /// near 1) any slip the sweeps did not answer held as a stress of its bias
 /// over that softness, a thousand times its pull-back, up to the cone; the
 /// sweeps converge on such a stress at the pace of the softness, and every
@@ -430,8 +431,8 @@ struct RowBuilder {
     /// (on link b) since it stuck, none when it slid, rolled or is new; the
     /// contact is anchored for the next build either way.
     std::optional<Eigen::Vector3f> held_slip(const low::data::ContactRecord& c, const ContactLambdaKey& key,
-                              const low::data::ActiveContact& active, const Eigen::Vector3f& p,
-                              const Eigen::Vector3f& q) {
+                                             const low::data::ActiveContact& active, const Eigen::Vector3f& p,
+                                             const Eigen::Vector3f& q) {
         const auto& pose_a = vorrik_utils::check::at(poses, c.link_a);
         const auto& pose_b = vorrik_utils::check::at(poses, c.link_b);
         constexpr std::uint64_t kMost = std::numeric_limits<std::uint32_t>::max();
@@ -491,10 +492,10 @@ struct RowBuilder {
     /// converge on ten boxes, rocked at 1-2 cm/s after a nudge of 0.1 mm/s
     /// with its slips pulled back, so `Hard` contacts are not anchored.
     bool anchored(const low::data::ActiveContact& active, const low::data::ContactRecord& c,
-                  const low::data::ForceEntry& entry, bool held) const {
+                  const low::data::ForceEntry& entry, bool overlapping) const {
         const auto& moving = pipeline.surface_vels;
         return active.slide_axes.present && moving.find(c.link_a, active.contact).empty() &&
-               moving.find(c.link_b, active.contact).empty() && !held &&
+               moving.find(c.link_b, active.contact).empty() && !overlapping &&
                !std::holds_alternative<low::data::ConstraintForceModel::Hard>(entry.model.value);
     }
 
@@ -517,28 +518,21 @@ struct RowBuilder {
             const low::data::ForceEntry& entry =
                 vorrik_utils::check::at(pipeline.constraints.force_entries, active.force_entry);
             const auto pair = low::data::OrderedPair::from({c.collider_a, c.collider_b});
-            const bool held = of_one_articulation(scene, c.link_a, c.link_b) && overlaps.contains(pair);
+            const bool overlapping = of_one_articulation(scene, c.link_a, c.link_b) && overlaps.contains(pair);
             pair_paths(c);
             const auto [p, q] = low::data::contact_anchors(c, entry.band);
-            const bool pressed = warm_start({pair.first, pair.second, c.feature_id, 0}) > 0.0f;
-            if (pressed) fit.ask(row_along(c.normal, p, q), kNormalWeight, 0.0f, false);
-            const bool pulled = anchored(active, c, entry, held);
+            const ContactLambdaKey key{pair.first, pair.second, c.feature_id, 0};
+            if (warm_start(key) > 0.0f) fit.ask(row_along(c.normal, p, q), kNormalWeight, 0.0f, false);
             anchored_contacts[i] = kFree;
-            if (!active.slide_axes.present) continue;
-            const auto& moving = pipeline.surface_vels;
-            if (!pulled && !(moving.find(c.link_a, active.contact).empty() && moving.find(c.link_b, active.contact).empty())) {
-                continue;
-            }
-            const std::optional<Eigen::Vector3f> since =
-                pulled ? held_slip(c, {pair.first, pair.second, c.feature_id, 0}, active, p, q) : std::nullopt;
-            if (pulled) anchored_contacts[i] = since ? kHeld : kAnchored;
-            const Eigen::Vector3f slip = since.value_or(Eigen::Vector3f::Zero());
-            any = any || pulled;
+            if (!anchored(active, c, entry, overlapping)) continue;
+            const std::optional<Eigen::Vector3f> since = held_slip(c, key, active, p, q);
+            anchored_contacts[i] = since ? kHeld : kAnchored;
+            any = any || since.has_value();
             for (std::uint64_t k = 0; k < active.slide_axes.count; ++k) {
                 const auto& axis = vorrik_utils::check::at(pipeline.constraints.slide_axes, active.slide_axes.first + k);
-                const float along = axis.direction.dot(slip);
+                const float along = since ? axis.direction.dot(*since) : 0.0f;
                 if (since) fit.ask(row_along(axis.direction, p, q), 1.0f, along, true);
-                if (pulled) vorrik_utils::check::at(slips, active.slide_axes.first + k) = along;
+                vorrik_utils::check::at(slips, active.slide_axes.first + k) = along;
             }
         }
         if (!any || !fit.solve()) return;

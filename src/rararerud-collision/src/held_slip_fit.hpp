@@ -8,8 +8,8 @@
 // the friction rows hold by their softness alone, up to their cone, which
 // the sweeps converge on at the pace of that softness and which every
 // step's slip moves again. Fitted in least squares to the slips of one
-// motion that keeps the contacts' normal distances, the pull-back asks only
-// what the DOFs can give.
+// motion that keeps the pressed contacts' normal distances, the pull-back
+// asks only what the DOFs can give.
 
 #include "rararerud_core/pipeline/constraints/buffer.hpp"
 
