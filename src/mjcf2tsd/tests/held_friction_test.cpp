@@ -6,6 +6,8 @@
 #include "support.hpp"
 
 #include <rararerud_collision/low/data.hpp>
+#include <rararerud_core/algorithm/impulse_method/report.hpp>
+#include <rararerud_core/pipeline/constraints/constraints.hpp>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -112,6 +115,66 @@ TEST(SqueezedBox, SlidesWhenTheFingersHoldLessThanItsWeight) {
     sim.step(100);
     EXPECT_LT(sim.dofs().pos[2], 0.95F);
 }
+
+/// The small humanoid of the test fixtures under the projected sweeps,
+/// started from its key frame `key` raised by `drop` metres.
+rararerud_hl::testing::CompiledWorld fixture_humanoid(const std::string& key, float drop,
+                                                     rararerud_hl::testing::CompiledWorld::SolverBackend backend) {
+    const std::filesystem::path file = std::filesystem::path(MJCF_FIXTURES) / "humanoid.xml";
+    const common_compiler::Bytes bytes = common_compiler::read_to_buf(file);
+    tsd::World world = compile(std::string(bytes.begin(), bytes.end()));
+    world.simulate_option.solver_type = tsd::physics::SolverType::PGS;
+    const auto frame = std::find_if(world.keyframes.begin(), world.keyframes.end(),
+                                    [&](const tsd::keyframe::Keyframe& k) { return k.name == key; });
+    if (frame == world.keyframes.end()) throw std::runtime_error(file.string() + " has no key frame " + key);
+    rararerud_hl::testing::CompiledWorld sim = with_contacts(world);
+    sim.backend = backend;
+    std::copy(frame->dof_pos.begin(), frame->dof_pos.end(), sim.dofs().pos.begin());
+    sim.dofs().pos[2] += drop;
+    return sim;
+}
+
+struct SweepCase {
+    const char* name;
+    std::string key;
+    float drop;
+    int skip;
+    rararerud_hl::testing::CompiledWorld::SolverBackend backend;
+    double most_sweeps;
+};
+
+class HeldPullBack : public ::testing::TestWithParam<SweepCase> {};
+
+// The held contacts of a humanoid lying on the floor pull back slips its
+// DOFs cannot all give (its legs straight along its body cannot shorten
+// it): pulled back as measured, the friction rows held them as a stress the
+// sweeps converged on at the pace of their softness, 70 sweeps a step at
+// rest (120 of 200 steps at the cap of 100) and 71 landing from 1 m. Fitted
+// to one motion of the humanoid and bounded by the cone, they let the
+// sweeps stop within a few sweeps a step.
+TEST_P(HeldPullBack, LetsTheSweepsStop) {
+    const SweepCase& c = GetParam();
+    rararerud_hl::testing::CompiledWorld sim = fixture_humanoid(c.key, c.drop, c.backend);
+    sim.step(c.skip);
+    sim.model.components_mut().get_mut<rararerud_core::pipeline::constraints::ConstraintsReportModel>().flag = 1;
+    constexpr int kCounted = 200;
+    std::uint64_t sweeps = 0;
+    for (int step = 0; step < kCounted; ++step) {
+        sim.step();
+        sweeps += sim.world.state.components.get<rararerud_core::algorithm::impulse_method::SolveConstraintsReport>()
+                      .max_unilateral_iter;
+    }
+    const double per_step = static_cast<double>(sweeps) / kCounted;
+    fmt::print("humanoid fixture, {}: {:.2f} sweeps a step\n", c.name, per_step);
+    EXPECT_LE(per_step, c.most_sweeps);
+}
+
+using Backend = rararerud_hl::testing::CompiledWorld::SolverBackend;
+INSTANTIATE_TEST_SUITE_P(Humanoid, HeldPullBack,
+                         ::testing::Values(SweepCase{"resting_dense", "stand", 0.0F, 2500, Backend::Dense, 8.0},
+                                           SweepCase{"resting_sparse", "stand", 0.0F, 2500, Backend::Sparse, 8.0},
+                                           SweepCase{"landing_dense", "test", 1.0F, 200, Backend::Dense, 40.0}),
+                         [](const auto& info) { return info.param.name; });
 
 /// The sample humanoid `humanoid_resting.xml` at rest in its key frame
 /// "test", under `solver` or the file's own.

@@ -3,6 +3,7 @@
 #include "rararerud_collision/low/data.hpp"
 #include "rararerud_collision/low/model.hpp"
 
+#include "held_slip_fit.hpp"
 #include "reference_mass.hpp"
 
 #include "rararerud_core/model/link.hpp"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <optional>
 #include <span>
 #include <utility>
@@ -194,22 +196,67 @@ constexpr float kSlidingShare = 0.999f;
 /// The share of a held contact's slip its friction rows pull back each step.
 constexpr float kSlipCorrection = 0.2f;
 
-/// `params` of a slide row along `direction` that pulls back `slip`, the
-/// held contact's tangential slip since it stuck (b against a): the fixed
+/// How much more a normal row's motion weighs than a slide row's in the fit
+/// of a held island's slips: the fitted motion keeps the contacts' normal
+/// distances, which a pull-back that turned a link into the floor or off it
+/// would change.
+constexpr float kNormalWeight = 100.0f;
+
+/// `params` of a slide row that pulls back `slip`, the share along its
+/// direction of the held contact's tangential slip since it stuck (b
+/// against a), fitted to one motion of its island (`HeldSlipFit`): the fixed
 /// softness lets a held row give way by itself times its impulse each step,
 /// which added up to 0.1-0.2 mm in 10 s for a pair of boxes a spring pushes
 /// apart. A bias against the slip of the step before instead kept in each of
 /// a box's eight friction rows the share of its impulse that none of its
 /// three sliding motions answers, and a stack walked.
-UnilateralForceParams pulling_back(UnilateralForceParams params, const Eigen::Vector3f& direction,
-                                   const Eigen::Vector3f& slip, float dt) {
-    params.velocity_bias = kSlipCorrection * direction.dot(slip) / dt;
+UnilateralForceParams pulling_back(UnilateralForceParams params, float slip, float dt) {
+    params.velocity_bias = kSlipCorrection * slip / dt;
     return params;
 }
 
 /// Whether a row can take its softness against `inverse_mass`: a positive,
 /// finite one.
 bool softens_against(float inverse_mass) { return inverse_mass > 0.0f && std::isfinite(inverse_mass); }
+
+/// What an active contact's slide rows do: keep their softness alone
+/// (`kFree`), pull back no slip yet as the contact is anchored afresh this
+/// build (`kAnchored`), or pull back its slip since an earlier build held it
+/// (`kHeld`).
+constexpr std::uint8_t kFree = 0;
+constexpr std::uint8_t kAnchored = 1;
+constexpr std::uint8_t kHeld = 2;
+
+/// The softness of a held contact's slide rows under the projected sweeps,
+/// as a share of the inverse mass its normal row softens against.
+constexpr float kHeldSoftness = 0.3f;
+
+/// The share of `kHeldSlipReach` a held contact slips when its slide row's
+/// impulse stands at the cone its last normal impulse gives.
+constexpr float kHeldSlipShare = 0.25f;
+
+/// `params` of a held contact's slide row under the projected sweeps, whose
+/// contact pressed with `normal_impulse` on the last step, softened against
+/// `inverse_mass` and its bias bounded by the impulse the cone allows. With
+/// the fixed softness of a friction row (a thousandth, against inverse masses
+/// near 1) any slip the sweeps did not answer held as a stress of its bias
+/// over that softness, a thousand times its pull-back, up to the cone; the
+/// sweeps converge on such a stress at the pace of the softness, and every
+/// step's slip moved it again: the resting humanoid fixture ran 120 of 200
+/// steps to the cap of 100 sweeps. A thousandth is still the least
+/// softness, and the most is the one that carries the cone's impulse at
+/// `kHeldSlipShare` of the reach, so a contact pressed hard (a heavy box, a
+/// squeezed grip) still holds within it.
+UnilateralForceParams within_cone(UnilateralForceParams params, float friction, float normal_impulse,
+                                  float inverse_mass, float dt) {
+    float softness = kHeldSoftness * inverse_mass;
+    const float cone_slip = friction * normal_impulse * dt / kSlipCorrection;
+    if (cone_slip > 0.0f) softness = std::min(softness, kHeldSlipShare * kHeldSlipReach / cone_slip);
+    params.inv_eff_mass_add = std::max(params.inv_eff_mass_add, softness);
+    const float room = params.inv_eff_mass_add * friction * normal_impulse;
+    params.velocity_bias = std::clamp(params.velocity_bias, -room, room);
+    return params;
+}
 
 /// The force models that soften a row relative to its own effective mass
 /// J M⁻¹ Jᵀ (the acceleration spring and the impedance) would make a contact
@@ -294,6 +341,11 @@ struct RowBuilder {
     cons::jacobi::LinkPairDofs& pair_dofs;
     /// Holds a friction row that meets a moving surface.
     SparseRow& moving_row;
+    /// Whether each active contact's slide rows pull back its slip, and the
+    /// slip each slide axis pulls back.
+    std::vector<std::uint8_t>& anchored_contacts;
+    std::vector<float>& slips;
+    HeldSlipFit& fit;
     bool damping_clamp;
     /// Whether the projected sweeps solve the rows (every solver but Newton).
     bool sweeps;
@@ -376,11 +428,11 @@ struct RowBuilder {
     }
 
     /// The tangential slip of the contact between `p` (on link a) and `q`
-    /// (on link b) since it stuck, zero when it slid, rolled or is new; the
+    /// (on link b) since it stuck, none when it slid, rolled or is new; the
     /// contact is anchored for the next build either way.
-    Eigen::Vector3f held_slip(const low::data::ContactRecord& c, const ContactLambdaKey& key,
-                              const low::data::ActiveContact& active, const Eigen::Vector3f& p,
-                              const Eigen::Vector3f& q) {
+    std::optional<Eigen::Vector3f> held_slip(const low::data::ContactRecord& c, const ContactLambdaKey& key,
+                                             const low::data::ActiveContact& active, const Eigen::Vector3f& p,
+                                             const Eigen::Vector3f& q) {
         const auto& pose_a = vorrik_utils::check::at(poses, c.link_a);
         const auto& pose_b = vorrik_utils::check::at(poses, c.link_b);
         constexpr std::uint64_t kMost = std::numeric_limits<std::uint32_t>::max();
@@ -388,7 +440,7 @@ struct RowBuilder {
         const auto lower = static_cast<std::uint32_t>(key.lower);
         const auto higher = static_cast<std::uint32_t>(key.higher);
         low::data::SlipAnchors::Anchor now{lower, higher, low::data::to_link(pose_a, p), low::data::to_link(pose_b, q)};
-        Eigen::Vector3f slip = Eigen::Vector3f::Zero();
+        std::optional<Eigen::Vector3f> slip;
         if (stuck(key, active)) {
             // A pair's contacts are found by place: their feature ids follow
             // the narrow phase's order, which changes at rest.
@@ -422,19 +474,82 @@ struct RowBuilder {
             {static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(active), sub_index, kind, 0.0f});
     }
 
+    /// Lists the DOFs of the paths of `c`'s two links in `pair_dofs`.
+    void pair_paths(const low::data::ContactRecord& c) {
+        // A body's contacts with one other come one after another.
+        if (paired_links == std::pair{c.link_a, c.link_b}) return;
+        path_a.rebuild_from(scene, c.link_a, false);
+        path_b.rebuild_from(scene, c.link_b, false);
+        pair_dofs.rebuild(cons::jacobi::PathDofSequence(scene, path_a.links, dof_axes),
+                          cons::jacobi::PathDofSequence(scene, path_b.links, dof_axes));
+        paired_links = std::pair{c.link_a, c.link_b};
+    }
+
+    /// Whether the slide rows of `active` pull back its slip. Between two
+    /// links of one articulation that overlap at the reference pose the
+    /// friction rows keep their fixed bounds or their softness alone. A
+    /// `Hard` stack under the projected sweeps, whose 100 sweeps do not
+    /// converge on ten boxes, rocked at 1-2 cm/s after a nudge of 0.1 mm/s
+    /// with its slips pulled back, so `Hard` contacts are not anchored.
+    bool anchored(const low::data::ActiveContact& active, const low::data::ContactRecord& c,
+                  const low::data::ForceEntry& entry, bool overlapping) const {
+        const auto& moving = pipeline.surface_vels;
+        return active.slide_axes.present && moving.find(c.link_a, active.contact).empty() &&
+               moving.find(c.link_b, active.contact).empty() && !overlapping &&
+               !std::holds_alternative<low::data::ConstraintForceModel::Hard>(entry.model.value);
+    }
+
+    /// Measures the slips of the held contacts of one island, `island` (its
+    /// active contacts), keeping their anchors for the next build, and fits
+    /// them to one motion of the island's DOFs: the normal row of each
+    /// contact that pressed on the last step asks no motion, the slide rows
+    /// of each held one its slip. The rows of a contact that touches without
+    /// pressing (a walker's thigh against its shin at the knee) ask nothing,
+    /// nor the slide rows of one that slides: asking no slip of them, the fit
+    /// held joints the pull-back turns, and the 22-humanoid pile took 99
+    /// sweeps a step instead of 41.
+    void measure_slips(std::span<const std::uint64_t> island) {
+        fit.begin(buffer.n_cols());
+        bool any = false;
+        for (const std::uint64_t i : island) {
+            const low::data::ActiveContact& active = set.active_contacts[i];
+            if (active.contact >= set.contacts.size()) vorrik_utils::panic("invalid contact index");
+            const low::data::ContactRecord& c = set.contacts[active.contact];
+            const low::data::ForceEntry& entry =
+                vorrik_utils::check::at(pipeline.constraints.force_entries, active.force_entry);
+            const auto pair = low::data::OrderedPair::from({c.collider_a, c.collider_b});
+            const bool overlapping = of_one_articulation(scene, c.link_a, c.link_b) && overlaps.contains(pair);
+            pair_paths(c);
+            const auto [p, q] = low::data::contact_anchors(c, entry.band);
+            const ContactLambdaKey key{pair.first, pair.second, c.feature_id, 0};
+            if (warm_start(key) > 0.0f) fit.ask(row_along(c.normal, p, q), kNormalWeight, 0.0f, false);
+            anchored_contacts[i] = kFree;
+            if (!anchored(active, c, entry, overlapping)) continue;
+            const std::optional<Eigen::Vector3f> since = held_slip(c, key, active, p, q);
+            anchored_contacts[i] = since ? kHeld : kAnchored;
+            any = any || since.has_value();
+            for (std::uint64_t k = 0; k < active.slide_axes.count; ++k) {
+                const auto& axis = vorrik_utils::check::at(pipeline.constraints.slide_axes, active.slide_axes.first + k);
+                const float along = since ? axis.direction.dot(*since) : 0.0f;
+                if (since) fit.ask(row_along(axis.direction, p, q), 1.0f, along, true);
+                vorrik_utils::check::at(slips, active.slide_axes.first + k) = along;
+            }
+        }
+        if (!any || !fit.solve()) return;
+        std::size_t kept = 0;
+        for (const std::uint64_t i : island) {
+            if (anchored_contacts[i] != kHeld) continue;
+            const low::data::ActiveContact& active = set.active_contacts[i];
+            for (std::uint64_t k = 0; k < active.slide_axes.count; ++k) slips[active.slide_axes.first + k] = fit.fitted(kept++);
+        }
+    }
+
     void build_contact(std::uint64_t i) {
         const low::data::ActiveContact& active = set.active_contacts[i];
         if (active.contact >= set.contacts.size()) vorrik_utils::panic("invalid contact index");
         const low::data::ContactRecord& c = set.contacts[active.contact];
         const auto pair = low::data::OrderedPair::from({c.collider_a, c.collider_b});
-        // A body's contacts with one other come one after another.
-        if (paired_links != std::pair{c.link_a, c.link_b}) {
-            path_a.rebuild_from(scene, c.link_a, false);
-            path_b.rebuild_from(scene, c.link_b, false);
-            pair_dofs.rebuild(cons::jacobi::PathDofSequence(scene, path_a.links, dof_axes),
-                              cons::jacobi::PathDofSequence(scene, path_b.links, dof_axes));
-            paired_links = std::pair{c.link_a, c.link_b};
-        }
+        pair_paths(c);
         ContactLambdaKey key{pair.first, pair.second, c.feature_id, 0};
 
         const Eigen::Vector3f& n = c.normal;
@@ -507,21 +622,16 @@ struct RowBuilder {
             const auto& moving = pipeline.surface_vels;
             const auto moving_a = moving.find(c.link_a, active.contact);
             const auto moving_b = moving.find(c.link_b, active.contact);
-            // Between two links of one articulation that overlap at the
-            // reference pose the friction rows keep their fixed bounds or
-            // their softness alone. A `Hard` stack under the projected
-            // sweeps, whose 100 sweeps do not converge on ten boxes, rocked
-            // at 1-2 cm/s after a nudge of 0.1 mm/s with its slips pulled
-            // back, so `Hard` contacts are not anchored.
-            const bool anchored = moving_a.empty() && moving_b.empty() && !held &&
-                                  !std::holds_alternative<low::data::ConstraintForceModel::Hard>(entry.model.value);
-            const Eigen::Vector3f slip = anchored ? held_slip(c, key, active, p, q) : Eigen::Vector3f::Zero();
             for (std::uint64_t k = 0; k < active.slide_axes.count; ++k) {
                 const auto& axis = vorrik_utils::check::at(axes.slide_axes, active.slide_axes.first + k);
-                if (anchored) {
+                if (anchored_contacts[i] != kFree) {
                     key.sub_index = sub_index;
-                    const UnilateralForceParams params =
-                        pulling_back(friction_params(normal_row, axis.friction), axis.direction, slip, dt);
+                    const float warm_normal = std::max(warm_start({key.lower, key.higher, key.feature_id, 0}), 0.0f);
+                    UnilateralForceParams params =
+                        pulling_back(friction_params(normal_row, axis.friction), slips[active.slide_axes.first + k], dt);
+                    if (sweeps && anchored_contacts[i] == kHeld && at_centres && softens_against(*at_centres)) {
+                        params = within_cone(params, axis.friction, warm_normal, *at_centres, dt);
+                    }
                     const auto result = buffer.push(linear_row(axis.direction), params, warm_start(key));
                     if (result.pushed) record(result.constraint_index, i, sub_index, ContactRowKind::Slide);
                     ++sub_index;
@@ -614,6 +724,9 @@ void BuildContactConstraints::build_constraints(cons::ConstraintBuildContext& ct
     auto path_b = ctx.mems.take<LinkTraversalPath>();
     auto pair_dofs = ctx.mems.take<cons::jacobi::LinkPairDofs>();
     auto moving_row = ctx.mems.take<SparseRow>();
+    auto anchored_contacts = ctx.mems.take_sized<std::uint8_t>(contacts.set.active_contacts.size());
+    auto slips = ctx.mems.take_sized<float>(pipeline.constraints.slide_axes.size());
+    auto fit = ctx.mems.take<HeldSlipFit>();
     const std::uint64_t rows = row_bound(contacts.set.active_contacts);
     ctx.unilateral.reserve_rows(rows);
     vorrik_utils::mem::make_room(pipeline.rows, pipeline.rows.size() + rows);
@@ -629,20 +742,28 @@ void BuildContactConstraints::build_constraints(cons::ConstraintBuildContext& ct
     }
     RowBuilder builder{scene,      overlaps,   reference,  contacts.set, pipeline,  axes.axes,
                        transforms.transforms,  ctx.unilateral, *path_a, *path_b, *pair_dofs,
-                       *moving_row, options.safty_damping_clamp,
+                       *moving_row, *anchored_contacts, *slips, *fit, options.safty_damping_clamp,
                        static_cast<rc::solver::SolverType>(options.solver_type) != rc::solver::SolverType::Newton,
                        ctx.dt};
     const auto& hierarchy =
         rc::query::query<const cons::island::ConstraintIslandHierarchy>(std::as_const(ctx.pipeline.entries));
+    auto islands = ctx.mems.take<std::vector<std::uint64_t>>();
+    auto order = ctx.mems.take<std::vector<std::uint64_t>>();
     if (hierarchy.islands.size() <= 1) {
-        for (std::uint64_t i = 0; i < contacts.set.active_contacts.size(); ++i) builder.build_contact(i);
+        islands->assign(contacts.set.active_contacts.size(), 0);
+        order->resize(contacts.set.active_contacts.size());
+        std::iota(order->begin(), order->end(), std::uint64_t{0});
     } else {
-        auto islands = ctx.mems.take<std::vector<std::uint64_t>>();
         auto starts = ctx.mems.take<std::vector<std::uint64_t>>();
-        auto order = ctx.mems.take<std::vector<std::uint64_t>>();
         in_island_order(scene, hierarchy, contacts.set, *islands, *starts, *order);
-        for (const std::uint64_t i : *order) builder.build_contact(i);
     }
+    for (std::size_t first = 0; first < order->size();) {
+        std::size_t last = first + 1;
+        while (last < order->size() && (*islands)[(*order)[last]] == (*islands)[(*order)[first]]) ++last;
+        builder.measure_slips(std::span(*order).subspan(first, last - first));
+        first = last;
+    }
+    for (const std::uint64_t i : *order) builder.build_contact(i);
     if (reference) contacts.set.reference_masses.finish();
     contacts.set.slip_anchors.finish();
     // Surface velocities hold for this build only; the next step files its own.

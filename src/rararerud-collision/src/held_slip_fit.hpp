@@ -1,0 +1,72 @@
+#pragma once
+
+// The slips of an island's held contacts, each measured since its own
+// contact stuck, need not be the slips of any one motion of the island's
+// DOFs: a chain lying straight cannot shorten along itself, nor can a link
+// give its two contacts different slips along the line through them.
+// Pulled back as they are, the part no motion gives becomes a stress that
+// the friction rows hold by their softness alone, up to their cone, which
+// the sweeps converge on at the pace of that softness and which every
+// step's slip moves again. Fitted in least squares to the slips of one
+// motion that keeps the pressed contacts' normal distances, the pull-back
+// asks only what the DOFs can give.
+
+#include "rararerud_core/pipeline/constraints/buffer.hpp"
+
+#include <Eigen/Cholesky>
+#include <Eigen/Core>
+
+#include <cstdint>
+#include <vector>
+
+namespace rararerud_collision::plugin {
+
+class HeldSlipFit {
+public:
+    /// The most DOFs an island's fit solves for; a larger island's slips are pulled back as they are.
+    static constexpr int kMostDofs = 48;
+
+    /// Starts an island's fit over a model of `columns` DOFs.
+    void begin(std::uint64_t columns);
+
+    /// Asks `row`·δq to be `target`, weighed by `weight`; a `kept` row's
+    /// fitted value is read back by `fitted`, rows counted in the order they
+    /// were kept.
+    void ask(const rararerud_core::pipeline::constraints::buffer::PairDofRow& row, float weight, float target, bool kept);
+
+    /// Solves the fit; false when the island has more DOFs than it solves for.
+    bool solve();
+
+    /// The fitted value of the `k`th kept row.
+    float fitted(std::size_t k) const;
+
+private:
+    /// In double: the normal rows weigh a million times the slide rows.
+    using Matrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, 0, kMostDofs, kMostDofs>;
+    using Vector = Eigen::Matrix<double, Eigen::Dynamic, 1, 0, kMostDofs, 1>;
+
+    /// The island's index of DOF `dof`, given on first sight; -1 past the most.
+    int local(std::uint64_t dof);
+
+    struct Entry {
+        int local = 0;
+        float value = 0.0f;
+    };
+
+    std::vector<int> local_of_;
+    std::vector<std::uint64_t> seen_;
+    bool overflowed_ = false;
+    /// The asked rows' entries, their targets and weights, row after row.
+    std::vector<Entry> entries_;
+    std::vector<std::size_t> row_ends_;
+    std::vector<float> targets_;
+    std::vector<float> weights_;
+    /// The kept rows' indices among the asked ones.
+    std::vector<std::size_t> kept_;
+    Matrix normal_;
+    Vector moment_;
+    Vector motion_;
+    Eigen::LDLT<Matrix> factor_;
+};
+
+}  // namespace rararerud_collision::plugin
