@@ -5,6 +5,7 @@
 #include "rararerud_core/solver/iteration.hpp"
 #include "rararerud_core/solver/normal_blocks.hpp"
 #include "rararerud_core/solver/sweep_direction.hpp"
+#include "rararerud_core/solver/sweep_schedule.hpp"
 
 #include <lin_eq_solver/sweeps.hpp>
 #include <vorrik_utils/check.hpp>
@@ -350,10 +351,10 @@ IslandIterationResult iterate_unilateral(const SolverOptions& options, ls::Mixed
     }
     problem.clamp_x();
     blocks.find(view);
-    std::uint64_t sweep = 0;
+    SweepSchedule schedule(order);
     return iterate(options.max_iterations, [&] {
-        const bool backward = order.backward(sweep++);
-        return stop.held(block_sweep(problem, blocks, order, backward), impulses, options.tolerance);
+        const bool backward = schedule.backward();
+        return schedule.held(block_sweep(problem, blocks, schedule.order(), backward), impulses, options.tolerance);
     });
 }
 

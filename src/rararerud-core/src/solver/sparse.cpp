@@ -3,6 +3,7 @@
 #include "rararerud_core/solver/common.hpp"
 #include "rararerud_core/solver/fixed_point_stop.hpp"
 #include "rararerud_core/solver/sweep_direction.hpp"
+#include "rararerud_core/solver/sweep_schedule.hpp"
 
 #include <lin_eq_solver/problem.hpp>
 #include <vorrik_utils/check.hpp>
@@ -226,8 +227,8 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
         // A family with rows counts as unconverged until it completes a pass.
         Pass last_e{0.0f, ne == 0}, last_u{0.0f, nu == 0};
         bool non_finite_e = false, non_finite_u = false;
-        const SweepOrder order = sweep_order(options.solver_type, uni, system.mass_matrix);
-        FixedPointStop stop_e, stop_u(order.period);
+        FixedPointStop stop_e;
+        SweepSchedule schedule(sweep_order(options.solver_type, uni, system.mass_matrix));
         while (options.max_iterations > 0 && !non_finite_e && !non_finite_u) {
             ++sweeps;
             Pass pass_e;
@@ -263,11 +264,11 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
                     pass_u.converged = false;
                 }
                 if (std::abs(delta) > kApplyThreshold) apply_response(uni_responses->row(r), delta, vel);
-                if (order.weighed(uni.tangent_friction[r])) {
+                if (schedule.order().weighed(uni.tangent_friction[r])) {
                     pass_u.residual = std::fmax(pass_u.residual, std::abs(delta));
                 }
             };
-            const bool backward = order.backward(sweeps - 1);
+            const bool backward = schedule.backward();
             std::size_t block_entry = backward ? scratch.block_matrices.size() : 0;
             for (std::size_t step = 0; step < nu; ++step) {
                 const std::size_t l = backward ? nu - 1 - step : step;
@@ -313,7 +314,7 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
                 settle(l, old, lin_eq_solver::clamp(old + w * (unrelaxed - old), bounds));
             }
             if (non_finite_u) break;
-            pass_u.converged = stop_u.converged(pass_u.converged, pass_u.residual, lambda, options.tolerance);
+            pass_u.converged = schedule.converged(pass_u.converged, pass_u.residual, lambda, options.tolerance);
             last_u = pass_u;
             if ((last_e.converged && last_u.converged) || sweeps == options.max_iterations) break;
         }

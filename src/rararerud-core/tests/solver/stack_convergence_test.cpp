@@ -100,7 +100,7 @@ TEST(StackConvergence, SweepsAskedPastAFloatsResolutionStopOnceTheyOnlyRound) {
     }
 }
 
-TEST(FixedPointStop, IsNearOnlyWhenTheChangesShrinkFastEnoughForTheDistanceLeft) {
+TEST(FixedPointStop, IsNearOnlyWhenTheChangesShrinkFastEnoughForTheDistanceLeftOrAreRounding) {
     const std::vector<float> impulses{-4.0f, 2.0f};  // the largest by size, 4
     struct Case {
         std::vector<float> changes;
@@ -114,8 +114,9 @@ TEST(FixedPointStop, IsNearOnlyWhenTheChangesShrinkFastEnoughForTheDistanceLeft)
         {{4e-3f, 2e-3f}, true},          // halving: 2e-3 left, within 1e-3 of 4
         {{1e-3f, 0.99e-3f}, false},      // 0.099 left
         {{4e-3f, 3e-3f}, false},         // 9e-3 left
-        {{1e-6f, 1e-6f}, true},          // the same rounding again
-        {{1e-6f, 1.01e-6f}, false},      // growing, however little
+        {{1e-5f, 1e-5f}, true},          // the same rounding again: within 64 float steps of 4, 3.1e-5
+        {{1e-5f, 1.01e-5f}, false},      // growing, however little, past 8 float steps of 4, 3.8e-6
+        {{1e-6f, 1.01e-6f}, true},       // growing, but within 8 float steps of 4
     };
     for (const Case& c : cases) {
         sv::FixedPointStop stop;
@@ -130,7 +131,9 @@ TEST(FixedPointStop, IsNearOnlyWhenTheChangesShrinkFastEnoughForTheDistanceLeft)
         {{4e-3f, 1e-3f, 2e-3f, 0.5e-3f}, true},  // pairs halve: 1.25e-3 left
         {{4e-3f, 1e-3f, 2e-3f}, false},          // the first sweep of a pair
         {{4e-3f, 1e-3f, 3e-3f, 0.9e-3f}, false}, // 0.9 a pair: 35e-3 left
-        {{4e-3f, 1e-6f, 2e-6f, 1e-6f}, true},    // the backward sweeps repeat a rounding
+        {{4e-3f, 5e-6f, 1e-5f, 5e-6f}, true},    // the backward sweeps repeat a rounding
+        {{1e-6f, 2e-6f}, true},                  // a pair flipping the last bits: within rounding
+        {{1e-6f}, false},                        // the first sweep of a pair, even within rounding
     };
     for (const Case& c : pairs) {
         sv::FixedPointStop stop(2);

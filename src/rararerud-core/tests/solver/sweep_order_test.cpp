@@ -1,10 +1,12 @@
 // Which islands the projected sweeps alternate on, and which rows weigh in
 // their stop: forward and back only where a row stands between two mass
-// groups, the friction rows weighed on one-way sweeps over a body alone.
+// groups, the friction rows weighed on one-way sweeps over a body alone, and
+// when one-way sweeps turn to alternating.
 
 #include "island_fixture.hpp"
 
 #include "rararerud_core/solver/sweep_direction.hpp"
+#include "rararerud_core/solver/sweep_schedule.hpp"
 
 #include <gtest/gtest.h>
 
@@ -72,4 +74,49 @@ TEST(SweepOrder, AFrictionRowAcrossTwoGroupsAloneDoesNotMakeThemAStack) {
                      0.0f);
     sv::ImpulseDynamicSystem system = d.system(vorrik_utils::mem::mem_pool());
     EXPECT_EQ(sv::sweep_order(sv::SolverType::PGS, system.constraints->unilateral, system.mass_matrix).period, 1u);
+}
+
+TEST(SweepSchedule, OneWaySweepsTurnToAlternatingOnceTheRowsSettleOffTheFixedPoint) {
+    const std::vector<float> impulses{4.0f};
+    constexpr float kTolerance = 1e-3f;
+    // A sweep's rows within their tolerances, the impulses' change not shrinking: not near.
+    const auto settled_off = [&](sv::SweepSchedule& s) { return s.converged(true, 1e-3f, impulses, kTolerance); };
+    struct Case {
+        const char* what;
+        sv::SweepOrder order;
+        bool rows_settled;
+        bool alternates;
+    };
+    const Case cases[] = {
+        {"one way over a robot, its rows settled", {1, false}, true, true},
+        {"one way over a robot, its rows still moving", {1, false}, false, false},
+        {"one way over a body alone, its rows settled", {1, true}, true, false},
+        {"alternating over a stack, its rows settled", {sv::kAlternatingPeriod, false}, true, true},
+    };
+    for (const Case& c : cases) {
+        sv::SweepSchedule schedule(c.order);
+        EXPECT_FALSE(schedule.backward()) << c.what;
+        schedule.converged(false, 1e-3f, impulses, kTolerance);
+        EXPECT_FALSE(c.rows_settled ? settled_off(schedule) : schedule.converged(false, 1e-3f, impulses, kTolerance))
+            << c.what;
+        EXPECT_EQ(schedule.order().period, c.alternates ? sv::kAlternatingPeriod : 1u) << c.what;
+        EXPECT_EQ(schedule.order().friction_weighed, c.order.friction_weighed) << c.what;
+        // Turned, the pairs start afresh: a forward sweep, then a backward one.
+        if (c.alternates && c.order.period == 1) {
+            EXPECT_FALSE(schedule.backward()) << c.what;
+            schedule.converged(false, 1e-3f, impulses, kTolerance);
+            EXPECT_TRUE(schedule.backward()) << c.what;
+        }
+    }
+}
+
+TEST(SweepSchedule, TurnedSweepsAreJudgedAPairAtATime) {
+    const std::vector<float> impulses{4.0f};
+    sv::SweepSchedule schedule({1, false});
+    schedule.converged(false, 4e-3f, impulses, 1e-3f);
+    EXPECT_FALSE(schedule.converged(true, 4e-3f, impulses, 1e-3f));
+    // Halving pairs: the first pair tells no rate, the second is near, its first sweep not.
+    for (const float change : {4e-3f, 1e-3f}) EXPECT_FALSE(schedule.converged(true, change, impulses, 1e-3f)) << change;
+    EXPECT_FALSE(schedule.converged(true, 2e-3f, impulses, 1e-3f));
+    EXPECT_TRUE(schedule.converged(true, 0.5e-3f, impulses, 1e-3f));
 }

@@ -42,8 +42,10 @@ public:
         if (max_delta == 0.0f) return true;
         float largest = 0.0f;
         for (const float x : impulses) largest = std::fmax(largest, std::abs(x));
-        if (max_delta == before && change <= kRounding * largest) return true;
-        if (sweeps_ % period_ != 0 || !(before > max_delta)) return false;
+        if (max_delta == before && change <= kRepeatedRounding * largest) return true;
+        if (sweeps_ % period_ != 0) return false;
+        if (change <= kRounding * largest) return true;
+        if (!(before > max_delta)) return false;
         const float rho = max_delta / before;
         return change * rho <= tolerance * largest * (1.0f - rho);
     }
@@ -76,7 +78,14 @@ private:
     /// repeat without end: a resting walker's sweeps moved one row by one unit
     /// in the last place each sweep, a light contact of a pile of humanoids
     /// by 1e-11 N·s, and the change, never shrinking, held them to the cap.
-    static constexpr float kRounding = 64.0f * std::numeric_limits<float>::epsilon();
+    static constexpr float kRepeatedRounding = 64.0f * std::numeric_limits<float>::epsilon();
+    /// A period's change within this share of the largest impulse (8 float
+    /// steps of it) is the sweeps' rounding, repeated or not: a resting
+    /// walker's sweeps, forward and back, flipped the last bits of its
+    /// largest impulse for all 100 sweeps of a step. At 64 steps, unrepeated,
+    /// a ten-box `Hard` stack stopped short of its fixed point and drifted
+    /// 12 µm in 10 s.
+    static constexpr float kRounding = 8.0f * std::numeric_limits<float>::epsilon();
 
     void remember(float max_delta) {
         ++sweeps_;

@@ -1,0 +1,59 @@
+#pragma once
+
+// The order of one solve's projected sweeps as they go, with their stop.
+
+#include "rararerud_core/solver/fixed_point_stop.hpp"
+#include "rararerud_core/solver/sweep_direction.hpp"
+
+#include <lin_eq_solver/problem.hpp>
+
+#include <cstdint>
+#include <span>
+
+namespace rararerud_core::solver {
+
+/// Runs the sweeps in `order` and judges them with a `FixedPointStop` of its
+/// period. Sweeps that run one way on more than a body alone turn to
+/// alternating, judged afresh a pair at a time, once a sweep left every row
+/// within its own tolerance while the impulses stood off their fixed point:
+/// swept one way there, a resting robot's slow contraction held a pile of
+/// humanoids at the cap of 100 sweeps in 172 of 200 steps, while a falling
+/// one, its rows still moving, converged in half the alternating sweeps.
+class SweepSchedule {
+public:
+    explicit SweepSchedule(SweepOrder order) : order_(order), stop_(order.period) {}
+
+    const SweepOrder& order() const { return order_; }
+    /// Whether the next sweep runs from the last row to the first.
+    bool backward() const { return order_.backward(sweep_); }
+
+    /// Whether the sweep just run, whose rows all moved within their
+    /// tolerances when `rows_converged`, leaves the family converged.
+    bool converged(bool rows_converged, float max_delta, std::span<const float> impulses, float tolerance) {
+        const bool done = stop_.converged(rows_converged, max_delta, impulses, tolerance);
+        ++sweep_;
+        if (!done && rows_converged && order_.period == 1 && !order_.friction_weighed) {
+            order_.period = kAlternatingPeriod;
+            stop_ = FixedPointStop(kAlternatingPeriod);
+            sweep_ = 0;
+        }
+        return done;
+    }
+
+    /// `outcome` of a sweep over `impulses`, converged only when also near.
+    lin_eq_solver::StepOutcome held(lin_eq_solver::StepOutcome outcome, std::span<const float> impulses,
+                                    float tolerance) {
+        const bool rows_converged = outcome.status == lin_eq_solver::kConverged;
+        if (!converged(rows_converged, outcome.max_delta, impulses, tolerance) && rows_converged) {
+            outcome.status = lin_eq_solver::kNotConverged;
+        }
+        return outcome;
+    }
+
+private:
+    SweepOrder order_;
+    FixedPointStop stop_;
+    std::uint64_t sweep_ = 0;
+};
+
+}  // namespace rararerud_core::solver
