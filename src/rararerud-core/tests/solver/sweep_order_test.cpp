@@ -76,29 +76,30 @@ TEST(SweepOrder, AFrictionRowAcrossTwoGroupsAloneDoesNotMakeThemAStack) {
     EXPECT_EQ(sv::sweep_order(sv::SolverType::PGS, system.constraints->unilateral, system.mass_matrix).period, 1u);
 }
 
-TEST(SweepSchedule, OneWaySweepsTurnToAlternatingOnceTheRowsSettleOffTheFixedPoint) {
+TEST(SweepSchedule, OneWaySweepsTurnToAlternatingOnceTheRowsSettleOffTheFixedPointContractingSlowly) {
     const std::vector<float> impulses{4.0f};
-    constexpr float kTolerance = 1e-3f;
-    // A sweep's rows within their tolerances, the impulses' change not shrinking: not near.
-    const auto settled_off = [&](sv::SweepSchedule& s) { return s.converged(true, 1e-3f, impulses, kTolerance); };
+    // Far below every change here, so that no sweep is near the fixed point.
+    constexpr float kTolerance = 1e-7f;
     struct Case {
         const char* what;
         sv::SweepOrder order;
         bool rows_settled;
+        float second_change;  // after a first of 1e-3
         bool alternates;
     };
     const Case cases[] = {
-        {"one way over a robot, its rows settled", {1, false}, true, true},
-        {"one way over a robot, its rows still moving", {1, false}, false, false},
-        {"one way over a body alone, its rows settled", {1, true}, true, false},
-        {"alternating over a stack, its rows settled", {sv::kAlternatingPeriod, false}, true, true},
+        {"one way over a robot, its rows settled, not shrinking", {1, false}, true, 1e-3f, true},
+        {"one way over a robot, its rows settled, shrinking slowly", {1, false}, true, 0.7e-3f, true},
+        {"one way over a robot, its rows settled, shrinking fast", {1, false}, true, 0.5e-3f, false},
+        {"one way over a robot, its rows still moving", {1, false}, false, 1e-3f, false},
+        {"one way over a body alone, its rows settled", {1, true}, true, 1e-3f, false},
+        {"alternating over a stack, its rows settled", {sv::kAlternatingPeriod, false}, true, 1e-3f, true},
     };
     for (const Case& c : cases) {
         sv::SweepSchedule schedule(c.order);
         EXPECT_FALSE(schedule.backward()) << c.what;
         schedule.converged(false, 1e-3f, impulses, kTolerance);
-        EXPECT_FALSE(c.rows_settled ? settled_off(schedule) : schedule.converged(false, 1e-3f, impulses, kTolerance))
-            << c.what;
+        EXPECT_FALSE(schedule.converged(c.rows_settled, c.second_change, impulses, kTolerance)) << c.what;
         EXPECT_EQ(schedule.order().period, c.alternates ? sv::kAlternatingPeriod : 1u) << c.what;
         EXPECT_EQ(schedule.order().friction_weighed, c.order.friction_weighed) << c.what;
         // Turned, the pairs start afresh: a forward sweep, then a backward one.

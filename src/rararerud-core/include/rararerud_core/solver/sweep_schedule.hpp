@@ -15,10 +15,12 @@ namespace rararerud_core::solver {
 /// Runs the sweeps in `order` and judges them with a `FixedPointStop` of its
 /// period. Sweeps that run one way on more than a body alone turn to
 /// alternating, judged afresh a pair at a time, once a sweep left every row
-/// within its own tolerance while the impulses stood off their fixed point:
-/// swept one way there, a resting robot's slow contraction held a pile of
-/// humanoids at the cap of 100 sweeps in 172 of 200 steps, while a falling
-/// one, its rows still moving, converged in half the alternating sweeps.
+/// within its own tolerance while the impulses, off their fixed point, moved
+/// by at least `kSlowContraction` of the sweep before: a stress that no
+/// motion answers, which sweeps in one order carry round slowly. Swept one way
+/// throughout, such solves held a pile of humanoids at the cap of 100 sweeps
+/// in 172 of 200 steps; alternating throughout, a falling robot, its rows
+/// still moving, took twice the sweeps.
 class SweepSchedule {
 public:
     explicit SweepSchedule(SweepOrder order) : order_(order), stop_(order.period) {}
@@ -31,8 +33,10 @@ public:
     /// tolerances when `rows_converged`, leaves the family converged.
     bool converged(bool rows_converged, float max_delta, std::span<const float> impulses, float tolerance) {
         const bool done = stop_.converged(rows_converged, max_delta, impulses, tolerance);
+        const bool slow = max_delta >= kSlowContraction * last_change_;
+        last_change_ = max_delta;
         ++sweep_;
-        if (!done && rows_converged && order_.period == 1 && !order_.friction_weighed) {
+        if (!done && rows_converged && slow && order_.period == 1 && !order_.friction_weighed) {
             order_.period = kAlternatingPeriod;
             stop_ = FixedPointStop(kAlternatingPeriod);
             sweep_ = 0;
@@ -51,9 +55,15 @@ public:
     }
 
 private:
+    /// The share of the sweep before's change from which a one-way contraction
+    /// counts as slow. Turning at any contraction, the cheetah fixture took
+    /// 15.6 sweeps a step against 5.5.
+    static constexpr float kSlowContraction = 0.6f;
+
     SweepOrder order_;
     FixedPointStop stop_;
     std::uint64_t sweep_ = 0;
+    float last_change_ = 0.0f;
 };
 
 }  // namespace rararerud_core::solver
