@@ -333,7 +333,7 @@ IslandIterationResult iterate_unilateral(const SolverOptions& options, ls::Mixed
         case SolverType::PVSOR: {
             const ls::DynSoR<PvsorFactor> sweep{PvsorFactor{&view}};
             problem.clamp_x();
-            return iterate(options.max_iterations, [&] { return stop.held(sweep.step(problem), impulses, options.tolerance); });
+            return iterate(options.max_iterations, [&] { return held(stop, sweep.step(problem), impulses, options.tolerance); });
         }
         case SolverType::PSOR: {
             const float w = options.relaxation;
@@ -343,7 +343,7 @@ IslandIterationResult iterate_unilateral(const SolverOptions& options, ls::Mixed
             }
             const ls::SoR sweep{w};
             problem.clamp_x();
-            return iterate(options.max_iterations, [&] { return stop.held(sweep.step(problem), impulses, options.tolerance); });
+            return iterate(options.max_iterations, [&] { return held(stop, sweep.step(problem), impulses, options.tolerance); });
         }
         case SolverType::Newton:
             check::unreachable("Newton must be dispatched before the dense PGS backend");
@@ -354,7 +354,7 @@ IslandIterationResult iterate_unilateral(const SolverOptions& options, ls::Mixed
     SweepSchedule schedule(order);
     return iterate(options.max_iterations, [&] {
         const bool backward = schedule.backward();
-        return schedule.held(block_sweep(problem, blocks, schedule.order(), backward), impulses, options.tolerance);
+        return held(schedule, block_sweep(problem, blocks, schedule.order(), backward), impulses, options.tolerance);
     });
 }
 
@@ -481,7 +481,7 @@ IslandSolverOutput solve_dense(ImpulseDynamicSystem& system) {
         const std::span<const float> impulses(eq_lambda.data(), ne);
         FixedPointStop stop;
         output.equality_iter_result = iterate(options.max_iterations, [&] {
-            return stop.held(ls::GaussSeidel{}.step(problem), impulses, options.tolerance);
+            return held(stop, ls::GaussSeidel{}.step(problem), impulses, options.tolerance);
         });
         half_impulse.noalias() += eq_half.transpose() * eq_lambda;
     }

@@ -61,16 +61,6 @@ public:
         return near(max_delta, impulses, tolerance);
     }
 
-    /// `outcome` of a sweep over `impulses`, converged only when also near.
-    lin_eq_solver::StepOutcome held(lin_eq_solver::StepOutcome outcome, std::span<const float> impulses,
-                                    float tolerance) {
-        const bool rows_converged = outcome.status == lin_eq_solver::kConverged;
-        if (!converged(rows_converged, outcome.max_delta, impulses, tolerance) && rows_converged) {
-            outcome.status = lin_eq_solver::kNotConverged;
-        }
-        return outcome;
-    }
-
 private:
     static constexpr std::uint32_t kMostPeriod = kAlternatingPeriod;
     /// A change that repeats the one `period` sweeps before exactly and lies
@@ -98,6 +88,18 @@ private:
     /// The changes of the last sweeps, the newest first.
     std::array<float, kMostPeriod> changes_{};
 };
+
+/// `outcome` of a sweep over `impulses`, converged only when `judge` (a
+/// `FixedPointStop` or what runs one) also finds the impulses near.
+template <class Judge>
+lin_eq_solver::StepOutcome held(Judge& judge, lin_eq_solver::StepOutcome outcome, std::span<const float> impulses,
+                                float tolerance) {
+    const bool rows_converged = outcome.status == lin_eq_solver::kConverged;
+    if (!judge.converged(rows_converged, outcome.max_delta, impulses, tolerance) && rows_converged) {
+        outcome.status = lin_eq_solver::kNotConverged;
+    }
+    return outcome;
+}
 
 /// How far a row's impulse may move in a sweep and still count as settled:
 /// its own tolerance, or a few units in the last place of the impulse, where

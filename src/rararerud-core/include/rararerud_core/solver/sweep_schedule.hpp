@@ -5,8 +5,6 @@
 #include "rararerud_core/solver/fixed_point_stop.hpp"
 #include "rararerud_core/solver/sweep_direction.hpp"
 
-#include <lin_eq_solver/problem.hpp>
-
 #include <cstdint>
 #include <span>
 
@@ -42,16 +40,6 @@ public:
             sweep_ = 0;
         }
         return done;
-    }
-
-    /// `outcome` of a sweep over `impulses`, converged only when also near.
-    lin_eq_solver::StepOutcome held(lin_eq_solver::StepOutcome outcome, std::span<const float> impulses,
-                                    float tolerance) {
-        const bool rows_converged = outcome.status == lin_eq_solver::kConverged;
-        if (!converged(rows_converged, outcome.max_delta, impulses, tolerance) && rows_converged) {
-            outcome.status = lin_eq_solver::kNotConverged;
-        }
-        return outcome;
     }
 
 private:

@@ -22,6 +22,14 @@ void queue(PyRenderApp& app, std::unique_ptr<command::SyncCommand> held) {
     });
 }
 
+/// A `Hold` of the renderer thread with the next sync, and the latch that ends it.
+template <class Hold>
+std::shared_ptr<command::ReleaseLatch> hold(PyRenderApp& app) {
+    auto latch = std::make_shared<command::ReleaseLatch>();
+    queue(app, std::make_unique<Hold>(latch));
+    return latch;
+}
+
 }  // namespace
 
 void register_render_holds(py::module_& module) {
@@ -39,21 +47,13 @@ void register_render_holds(py::module_& module) {
         "_delay_next_frame(app, seconds)\n--\n\nFor tests: the frame that applies the next sync sleeps `seconds`.");
     module.def(
         "_hold_closing_frame",
-        [](PyRenderApp& app) {
-            auto latch = std::make_shared<command::ReleaseLatch>();
-            queue(app, std::make_unique<command::HoldClosingFrame>(latch));
-            return latch;
-        },
+        &hold<command::HoldClosingFrame>,
         py::arg("app"),
         "_hold_closing_frame(app)\n--\n\nFor tests: after the next sync, the frame that ends the app (the window "
         "closed) waits, once it has read its last request, (a minute at most) until the returned latch is opened.");
     module.def(
         "_hold_release",
-        [](PyRenderApp& app) {
-            auto latch = std::make_shared<command::ReleaseLatch>();
-            queue(app, std::make_unique<command::HoldRelease>(latch));
-            return latch;
-        },
+        &hold<command::HoldRelease>,
         py::arg("app"),
         "_hold_release(app)\n--\n\nFor tests: after the next sync, the release of the app's world waits before anything "
         "of it goes (a minute at most) until the returned latch is opened.");
