@@ -165,11 +165,13 @@ TEST(RarareRud, AccumulatorStepsWholeTimesteps) {
     sim.set_model(pendulum(0.01f));
     ASSERT_EQ(sim.alloc_instance(), 0u);
     using std::chrono::milliseconds;
-    sim.tick(milliseconds(25));
+    // Free steps on the test's clock: a loaded machine's first step can outlast the tick's budget.
+    fake_step_cost = rararerud::Duration(0);
+    sim.tick(milliseconds(25), &fake_now);
     const auto& instance = sim.instances.items[0];
     EXPECT_EQ(frames(instance), 2u);
     EXPECT_EQ(instance.accumulator, milliseconds(5));
-    sim.tick(milliseconds(5));
+    sim.tick(milliseconds(5), &fake_now);
     EXPECT_EQ(frames(instance), 3u);
     EXPECT_EQ(instance.sim_time, milliseconds(30));
 }
@@ -198,10 +200,11 @@ TEST(RarareRud, AStepHookRunsBeforeEveryStepAndARefusalSkipsTheStepAndDropsTheTi
     std::vector<std::uint32_t> seen;
     sim.instances.items[0].step_hooks.push_back(std::make_unique<CountingHook>(seen, 3));
     using std::chrono::milliseconds;
-    sim.tick(milliseconds(25));
+    fake_step_cost = rararerud::Duration(0);
+    sim.tick(milliseconds(25), &fake_now);
     EXPECT_EQ(seen, (std::vector<std::uint32_t>{0, 1}));
     // The third call lets its step go, the fourth refuses: the 25 ms left are dropped.
-    sim.tick(milliseconds(35));
+    sim.tick(milliseconds(35), &fake_now);
     const auto& instance = sim.instances.items[0];
     EXPECT_EQ(seen, (std::vector<std::uint32_t>{0, 1, 2, 3}));
     EXPECT_EQ(frames(instance), 3u);
