@@ -11,7 +11,7 @@ CLASS_DOCS = {
     "FreeCamera": "A free-look camera defined by azimuth and elevation angles.",
     "Probe": "A reflection probe capturing environment reflections within a bounding volume.",
     "GaussianSplat": "A Gaussian cloud instance attached to the world or a link.",
-    "GaussianCloudSpec": "Reusable Gaussian cloud asset specification.",
+    "GaussianCloudSpec": "A reusable Gaussian cloud asset and its source.",
     "GaussianCloudSource": "Source data for a reusable Gaussian cloud asset.",
     "HFieldSource": "attention: the height values here (in `source_type.buffer.hfield`) are real values stored in\n"
                     "MuJoCo-compatible row-major order, with row 0 on the -Y side and columns increasing toward +X.",

@@ -133,7 +133,7 @@ constexpr std::array kClassDocs{
     ClassDoc{"FreeCamera", "A free-look camera defined by azimuth and elevation angles."},
     ClassDoc{"Probe", "A reflection probe capturing environment reflections within a bounding volume."},
     ClassDoc{"GaussianSplat", "A Gaussian cloud instance attached to the world or a link."},
-    ClassDoc{"GaussianCloudSpec", "Reusable Gaussian cloud asset specification."},
+    ClassDoc{"GaussianCloudSpec", "A reusable Gaussian cloud asset and its source."},
     ClassDoc{"GaussianCloudSource", "Source data for a reusable Gaussian cloud asset."},
     ClassDoc{"HFieldSource",
              "attention: the height values here (in `source_type.buffer.hfield`) are real values stored in\n"
