@@ -9,10 +9,16 @@
 #include <rararerud_hl/data.hpp>
 #include <rararerud_hl/model/apparent.hpp>
 #include <rararerud_hl/model/keyframe.hpp>
+#include <rararerud_core/model/constraint.hpp>
+#include <rararerud_core/model/options.hpp>
+#include <rararerud_core/model/scene.hpp>
+#include <rararerud_core/pipeline/constraints/constraints.hpp>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -70,6 +76,44 @@ TEST(StriderScene, StandsOnItsStanceUnderAPdLoop) {
     EXPECT_GT(lowest, 0.3f);
     // Upright: the base quaternion's vector part stays small.
     EXPECT_LT(std::hypot(pos[3], pos[4]), 0.05f);
+}
+
+/// Sweeps a step of the strider lying as it fell from its stance, motors
+/// off, under projected Gauss-Seidel, with friction loss `loss` on its twelve
+/// hinges: the mean over 200 steps after 2,500 to settle.
+double lying_sweeps(float loss) {
+    namespace rc = rararerud_core;
+    auto model = rararerud::loader::SceneLoaderFromFile{STRIDER_SCENE}.try_load();
+    model.components_mut().get_mut<rc::model::options::Options>().solver_type =
+        static_cast<std::uint8_t>(rc::solver::SolverType::PGS);
+    const auto& joints = model.components().get<rc::model::scene::LowPhyScene>().joints.joints;
+    auto& losses = model.components_mut().get_mut<rc::model::constraint::JointFrictionLosses>().friction_losses;
+    for (std::size_t j = 0; j < joints.size(); ++j) {
+        if (joints[j].num_dof() == 1) losses.at(j) = loss;
+    }
+    auto world = rararerud_hl::data::make_data(model);
+    rararerud::simulator::set_keyframe(model, world,
+                                       model.components().get<rararerud_hl::model::keyframe::KeyFrames>().keyframes.at(0));
+    for (int step = 0; step < 2500; ++step) rararerud::simulator::step(model, world);
+    model.components_mut().get_mut<rc::pipeline::constraints::ConstraintsReportModel>().flag = 1;
+    constexpr int kCounted = 200;
+    std::uint64_t sweeps = 0;
+    for (int step = 0; step < kCounted; ++step) {
+        rararerud::simulator::step(model, world);
+        sweeps += world.components.get<rc::pipeline::constraints::SolveConstraintsReport>().max_unilateral_iter;
+    }
+    return static_cast<double>(sweeps) / kCounted;
+}
+
+// A friction-loss row is a bounded force on one DOF, settled when that DOF's
+// speed is. Weighed in the stop with the contact normals, its slow change
+// kept the lying strider at 7.0 sweeps a step against 2.3 without friction
+// loss.
+TEST(StriderScene, LyingWithFrictionLossSweepsAboutAsOftenAsWithout) {
+    const double with_loss = lying_sweeps(0.2f);
+    const double without = lying_sweeps(0.0f);
+    std::printf("lying strider: %.2f sweeps a step with friction loss, %.2f without\n", with_loss, without);
+    EXPECT_LE(with_loss, 1.5 * without);
 }
 
 }  // namespace

@@ -294,7 +294,7 @@ ls::StepOutcome block_sweep(ls::MixedDLCP<UnilateralBounds>& p, const NormalBloc
             const float updated = ls::clamp(u, p.get_bound(i));
             p.x[i] = updated;
             const float tolerance = row_tolerance(p.tolerance[i], updated);
-            if (order.weighed(p.bounds.view->tangent_friction[std::size_t(i)])) {
+            if (order.weighed(*p.bounds.view, std::size_t(i))) {
                 ls::record_delta(outcome, updated, old, tolerance);
             } else if (std::abs(updated - old) > tolerance) {
                 outcome.status = ls::kNotConverged;

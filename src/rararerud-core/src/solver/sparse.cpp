@@ -264,7 +264,7 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
                     pass_u.converged = false;
                 }
                 if (std::abs(delta) > kApplyThreshold) apply_response(uni_responses->row(r), delta, vel);
-                if (schedule.order().weighed(uni.tangent_friction[r])) {
+                if (schedule.order().weighed(uni, r)) {
                     pass_u.residual = std::fmax(pass_u.residual, std::abs(delta));
                 }
             };

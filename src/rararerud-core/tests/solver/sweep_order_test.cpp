@@ -1,7 +1,7 @@
 // Which islands the projected sweeps alternate on, and which rows weigh in
 // their stop: forward and back only where a row stands between two mass
-// groups, the friction rows weighed on one-way sweeps over a body alone, and
-// when one-way sweeps turn to alternating.
+// groups, the friction and friction-loss rows weighed on one-way sweeps over
+// a body alone, and when one-way sweeps turn to alternating.
 
 #include "island_fixture.hpp"
 
@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -76,6 +77,37 @@ TEST(SweepOrder, AFrictionRowAcrossTwoGroupsAloneDoesNotMakeThemAStack) {
     EXPECT_EQ(sv::sweep_order(sv::SolverType::PGS, system.constraints->unilateral, system.mass_matrix).period, 1u);
 }
 
+TEST(SweepOrder, FrictionAndForcesBoundedOnBothSidesWeighOnlyOnABodyAlone) {
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        sv::UnilateralRowKind kind;
+        float lower;
+        float upper;
+        bool frictional;
+    };
+    const Case cases[] = {
+        {"a contact normal or a lower joint limit", sv::UnilateralRowKind::normal(), 0.0f, kInf, false},
+        {"a contact's friction", sv::UnilateralRowKind::coulomb_tangent(0, 0.5f), -kInf, kInf, true},
+        {"an upper joint limit", sv::UnilateralRowKind::normal(), -kInf, 0.0f, false},
+        {"a joint's friction loss", sv::UnilateralRowKind::normal(), -4e-4f, 4e-4f, true},
+        {"a force that only pulls", sv::UnilateralRowKind::normal(), -2e-3f, 0.0f, false},
+        {"a force within unequal bounds", sv::UnilateralRowKind::normal(), -1e-3f, 3e-3f, true},
+    };
+    for (const Case& c : cases) {
+        st::IslandData d;
+        std::mt19937 rng(7);
+        d.add_block(9, rng);
+        d.add_unilateral({{4}, {1.0f}}, c.kind, c.lower, c.upper, 0.0f, 0.0f);
+        sv::ImpulseDynamicSystem system = d.system(vorrik_utils::mem::mem_pool());
+        const sv::UnilateralConstraintsView& uni = system.constraints->unilateral;
+        EXPECT_EQ(sv::frictional(uni, 0), c.frictional) << c.what;
+        EXPECT_TRUE((sv::SweepOrder{1, true}.weighed(uni, 0))) << c.what;
+        EXPECT_EQ((sv::SweepOrder{1, false}.weighed(uni, 0)), !c.frictional) << c.what;
+        EXPECT_EQ((sv::SweepOrder{sv::kAlternatingPeriod, false}.weighed(uni, 0)), !c.frictional) << c.what;
+    }
+}
+
 TEST(SweepSchedule, OneWaySweepsTurnToAlternatingOnceTheRowsSettleOffTheFixedPointContractingSlowly) {
     const std::vector<float> impulses{4.0f};
     // Far below every change here, so that no sweep is near the fixed point.
@@ -119,5 +151,28 @@ TEST(SweepSchedule, TurnedSweepsAreJudgedAPairAtATime) {
     // Halving pairs: the first pair tells no rate, the second is near, its first sweep not.
     for (const float change : {4e-3f, 1e-3f}) EXPECT_FALSE(schedule.converged(true, change, impulses, 1e-3f)) << change;
     EXPECT_FALSE(schedule.converged(true, 2e-3f, impulses, 1e-3f));
+    EXPECT_TRUE(schedule.converged(true, 0.5e-3f, impulses, 1e-3f));
+}
+
+TEST(SweepSchedule, AFirstSweepTurnsOnlyWhenItsChangeIsPlainlyOffTheFixedPoint) {
+    // One way over a robot, its rows settled from the first sweep on.
+    const std::vector<float> impulses{0.5f, -4.0f};
+    struct Case {
+        const char* what;
+        float first_change;
+        bool alternates;
+    };
+    const Case cases[] = {
+        {"a change beyond the tolerance of the largest impulse", 5e-3f, true},
+        {"a change within it", 3e-3f, false},
+    };
+    for (const Case& c : cases) {
+        sv::SweepSchedule schedule({1, false});
+        EXPECT_FALSE(schedule.converged(true, c.first_change, impulses, 1e-3f)) << c.what;
+        EXPECT_EQ(schedule.order().period, c.alternates ? sv::kAlternatingPeriod : 1u) << c.what;
+    }
+    // Left one way, a second sweep that shrank fast enough stops it.
+    sv::SweepSchedule schedule({1, false});
+    schedule.converged(true, 3e-3f, impulses, 1e-3f);
     EXPECT_TRUE(schedule.converged(true, 0.5e-3f, impulses, 1e-3f));
 }

@@ -17,6 +17,13 @@
 
 namespace rararerud_core::solver {
 
+/// The largest |x| of `impulses`.
+inline float largest_magnitude(std::span<const float> impulses) {
+    float largest = 0.0f;
+    for (const float x : impulses) largest = std::fmax(largest, std::abs(x));
+    return largest;
+}
+
 /// Judges from successive sweeps of one family whether its impulses lie
 /// within `tolerance` times their largest one of their fixed point. A
 /// sweep's change alone says little: a row's own tolerance measures its
@@ -40,8 +47,7 @@ public:
         for (std::uint32_t k = 0; k + 1 < period_; ++k) change += changes_[k];
         remember(max_delta);
         if (max_delta == 0.0f) return true;
-        float largest = 0.0f;
-        for (const float x : impulses) largest = std::fmax(largest, std::abs(x));
+        const float largest = largest_magnitude(impulses);
         if (max_delta == before && change <= kRepeatedRounding * largest) return true;
         if (sweeps_ % period_ != 0) return false;
         if (change <= kRounding * largest) return true;

@@ -14,6 +14,7 @@
 
 #include <algebra_sparse/diagonal_block.hpp>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -22,6 +23,16 @@ namespace rararerud_core::solver {
 
 /// Sweeps after which the alternating sweeps repeat their order.
 inline constexpr std::uint32_t kAlternatingPeriod = 2;
+
+/// Whether row `row` of `uni` is friction: a contact's friction row, or a
+/// force bounded on both sides, such as a joint's friction loss (a bounded
+/// force on one DOF) or friction between two links held to a fixed cone.
+/// Limits and contact normals are bounded on one side only.
+inline bool frictional(const UnilateralConstraintsView& uni, std::size_t row) {
+    return uni.tangent_friction[row].is_tangent() ||
+           (uni.lambda_lower_bound[row] < 0.0f && uni.lambda_upper_bound[row] > 0.0f &&
+            std::isfinite(uni.lambda_lower_bound[row]) && std::isfinite(uni.lambda_upper_bound[row]));
+}
 
 /// How one solve sweeps its contact and limit rows.
 struct SweepOrder {
@@ -33,12 +44,15 @@ struct SweepOrder {
 
     /// Whether sweep `sweep` of a solve (0 for the first) runs from the last row to the first.
     constexpr bool backward(std::uint64_t sweep) const { return period > 1 && sweep % period == 1; }
-    bool weighed(const UnilateralRowKind& kind) const { return friction_weighed || !kind.is_tangent(); }
+    /// Whether row `row` of `uni` weighs in the stop.
+    bool weighed(const UnilateralConstraintsView& uni, std::size_t row) const {
+        return friction_weighed || !frictional(uni, row);
+    }
 };
 
-/// Whether a row of `uni` other than friction acts on DOFs of two mass
-/// groups (`row_to_block` maps a DOF to its group): bodies resting on each
-/// other.
+/// Whether a row of `uni` other than a contact's friction row acts on DOFs
+/// of two mass groups (`row_to_block` maps a DOF to its group): bodies
+/// resting on each other.
 bool couples_mass_groups(const UnilateralConstraintsView& uni, std::span<const std::size_t> row_to_block);
 
 /// The order of `type`'s sweeps over an island's rows `uni`, its mass matrix
@@ -51,7 +65,9 @@ bool couples_mass_groups(const UnilateralConstraintsView& uni, std::span<const s
 /// runs one way, the friction rows weighed only on a body alone (one mass
 /// group of at most six DOFs), whose slips are all its own motion: unweighed,
 /// the stop left a 200 kg hull's load split unevenly between its corners,
-/// rocking it; weighed, a resting humanoid's solves ran to the cap.
+/// rocking it; weighed, a resting humanoid's solves ran to the cap. Friction
+/// here is what `frictional` says: a joint's friction loss, weighed, kept a
+/// lying quadruped at 7.0 sweeps a step against 2.2 without it.
 SweepOrder sweep_order(SolverType type, const UnilateralConstraintsView& uni,
                        const algebra_sparse::DiagonalBlockMatrixViewMut& mass_matrix);
 

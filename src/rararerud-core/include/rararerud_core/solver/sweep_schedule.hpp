@@ -18,7 +18,10 @@ namespace rararerud_core::solver {
 /// motion answers, which sweeps in one order carry round slowly. Swept one way
 /// throughout, such solves held a pile of humanoids at the cap of 100 sweeps
 /// in 172 of 200 steps; alternating throughout, a falling robot, its rows
-/// still moving, took twice the sweeps.
+/// still moving, took twice the sweeps. A first sweep turns them only when
+/// its change exceeds `tolerance` times the largest impulse: a resting robot
+/// whose warm start moved by less, turned at once, took four sweeps a step
+/// where one more sweep one way ended most solves at two.
 class SweepSchedule {
 public:
     explicit SweepSchedule(SweepOrder order) : order_(order), stop_(order.period) {}
@@ -31,10 +34,14 @@ public:
     /// tolerances when `rows_converged`, leaves the family converged.
     bool converged(bool rows_converged, float max_delta, std::span<const float> impulses, float tolerance) {
         const bool done = stop_.converged(rows_converged, max_delta, impulses, tolerance);
-        const bool slow = max_delta >= kSlowContraction * last_change_;
+        const bool may_turn = !done && rows_converged && order_.period == 1 && !order_.friction_weighed;
+        // The first sweep has none before it: it counts as slow only when
+        // its change is plainly off the fixed point.
+        const bool turn = may_turn && (sweep_ == 0 ? max_delta > tolerance * largest_magnitude(impulses)
+                                                    : max_delta >= kSlowContraction * last_change_);
         last_change_ = max_delta;
         ++sweep_;
-        if (!done && rows_converged && slow && order_.period == 1 && !order_.friction_weighed) {
+        if (turn) {
             order_.period = kAlternatingPeriod;
             stop_ = FixedPointStop(kAlternatingPeriod);
             sweep_ = 0;
