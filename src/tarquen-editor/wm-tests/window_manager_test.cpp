@@ -134,9 +134,12 @@ TEST_F(UnderWindowManager, DraggingTheSouthEastCornerResizesTheWindow) {
 
 TEST_F(UnderWindowManager, TheWindowButtonsMaximizeRestoreAndMinimize) {
     // Maximise (the middle button, 42 wide, before the 48 of close).
+    // The new size and the window manager's state arrive in separate
+    // events, in either order under load.
+    const auto maximized = [&] { return app.world().resource<NativeWindowChromeState>().maximized; };
     ASSERT_NO_FATAL_FAILURE(click_at(kWindowWidth - 48 - 21, 17));
-    ASSERT_TRUE(frames_until_true([&] { return size()[0] == 1920; }));
-    EXPECT_TRUE(app.world().resource<NativeWindowChromeState>().maximized);
+    ASSERT_TRUE(frames_until_true([&] { return size()[0] == 1920 && maximized(); }))
+        << size()[0] << " wide, maximized " << maximized();
     // The title bar's pixels follow: its close button's hover fill at the
     // new right edge while the pointer is over it.
     pointer_to(1920 - 24, 17);
@@ -145,8 +148,8 @@ TEST_F(UnderWindowManager, TheWindowButtonsMaximizeRestoreAndMinimize) {
     EXPECT_EQ(hover_fill(), (Rgb{44, 43, 43}));
     // The same button now restores.
     ASSERT_NO_FATAL_FAILURE(click_at(1920 - 48 - 21, 17));
-    ASSERT_TRUE(frames_until_true([&] { return size()[0] == kWindowWidth; }));
-    EXPECT_FALSE(app.world().resource<NativeWindowChromeState>().maximized);
+    ASSERT_TRUE(frames_until_true([&] { return size()[0] == kWindowWidth && !maximized(); }))
+        << size()[0] << " wide, maximized " << maximized();
     ASSERT_NO_FATAL_FAILURE(click_at(kWindowWidth - 48 - 42 - 21, 17));
     EXPECT_TRUE(frames_until_true([&] { return glfwGetWindowAttrib(handle(), GLFW_ICONIFIED) == GLFW_TRUE; }));
 }
