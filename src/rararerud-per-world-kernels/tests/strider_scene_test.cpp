@@ -1,24 +1,25 @@
 // The bundled demo scene: a URDF quadruped included by a tsd scene, standing
-// on its stance keyframe under a PD loop written through the kernels.
+// on its stance keyframe under a PD loop written through the kernels, and
+// lying with its motors off, with and without friction loss on its hinges.
 
 #include "rararerud_per_world_kernels/world_state.hpp"
 
 #include <rararerud/loader.hpp>
 #include <rararerud/simulator.hpp>
 #include <rararerud_actuator/apparent.hpp>
-#include <rararerud_hl/data.hpp>
-#include <rararerud_hl/model/apparent.hpp>
-#include <rararerud_hl/model/keyframe.hpp>
 #include <rararerud_core/model/constraint.hpp>
 #include <rararerud_core/model/options.hpp>
 #include <rararerud_core/model/scene.hpp>
 #include <rararerud_core/pipeline/constraints/constraints.hpp>
+#include <rararerud_hl/data.hpp>
+#include <rararerud_hl/model/apparent.hpp>
+#include <rararerud_hl/model/keyframe.hpp>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 namespace {
