@@ -594,7 +594,8 @@ struct RowBuilder {
                 normal_params = held_push_out(normal_params, *held_impulse);
             }
         }
-        const auto normal = buffer.push(linear_row(n), normal_params, warm_start(key));
+        const float warm_normal = warm_start(key);
+        const auto normal = buffer.push(linear_row(n), normal_params, warm_normal);
         if (!normal.pushed) return;
         record(normal.constraint_index, i, 0, ContactRowKind::Normal);
         const auto normal_row = static_cast<std::uint32_t>(normal.constraint_index);
@@ -626,11 +627,10 @@ struct RowBuilder {
                 const auto& axis = vorrik_utils::check::at(axes.slide_axes, active.slide_axes.first + k);
                 if (anchored_contacts[i] != kFree) {
                     key.sub_index = sub_index;
-                    const float warm_normal = std::max(warm_start({key.lower, key.higher, key.feature_id, 0}), 0.0f);
                     UnilateralForceParams params =
                         pulling_back(friction_params(normal_row, axis.friction), slips[active.slide_axes.first + k], dt);
                     if (sweeps && anchored_contacts[i] == kHeld && at_centres && softens_against(*at_centres)) {
-                        params = within_cone(params, axis.friction, warm_normal, *at_centres, dt);
+                        params = within_cone(params, axis.friction, std::max(warm_normal, 0.0f), *at_centres, dt);
                     }
                     const auto result = buffer.push(linear_row(axis.direction), params, warm_start(key));
                     if (result.pushed) record(result.constraint_index, i, sub_index, ContactRowKind::Slide);

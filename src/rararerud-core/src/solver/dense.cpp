@@ -327,13 +327,12 @@ IslandIterationResult iterate_unilateral(const SolverOptions& options, ls::Mixed
                                          const UnilateralConstraintsView& view,
                                          const as::DiagonalBlockMatrixViewMut& mass_matrix, NormalBlocks& blocks) {
     const std::span<const float> impulses(problem.x.data(), std::size_t(problem.x.size()));
-    const SweepOrder order = sweep_order(options.solver_type, view, mass_matrix);
-    FixedPointStop stop(order.period);
+    SweepSchedule schedule(sweep_order(options.solver_type, view, mass_matrix));
     switch (options.solver_type) {
         case SolverType::PVSOR: {
             const ls::DynSoR<PvsorFactor> sweep{PvsorFactor{&view}};
             problem.clamp_x();
-            return iterate(options.max_iterations, [&] { return held(stop, sweep.step(problem), impulses, options.tolerance); });
+            return iterate(options.max_iterations, [&] { return held(schedule, sweep.step(problem), impulses, options.tolerance); });
         }
         case SolverType::PSOR: {
             const float w = options.relaxation;
@@ -343,7 +342,7 @@ IslandIterationResult iterate_unilateral(const SolverOptions& options, ls::Mixed
             }
             const ls::SoR sweep{w};
             problem.clamp_x();
-            return iterate(options.max_iterations, [&] { return held(stop, sweep.step(problem), impulses, options.tolerance); });
+            return iterate(options.max_iterations, [&] { return held(schedule, sweep.step(problem), impulses, options.tolerance); });
         }
         case SolverType::Newton:
             check::unreachable("Newton must be dispatched before the dense PGS backend");
@@ -351,7 +350,6 @@ IslandIterationResult iterate_unilateral(const SolverOptions& options, ls::Mixed
     }
     problem.clamp_x();
     blocks.find(view);
-    SweepSchedule schedule(order);
     return iterate(options.max_iterations, [&] {
         const bool backward = schedule.backward();
         return held(schedule, block_sweep(problem, blocks, schedule.order(), backward), impulses, options.tolerance);

@@ -17,13 +17,6 @@
 
 namespace rararerud_core::solver {
 
-/// The largest |x| of `impulses`.
-inline float largest_magnitude(std::span<const float> impulses) {
-    float largest = 0.0f;
-    for (const float x : impulses) largest = std::fmax(largest, std::abs(x));
-    return largest;
-}
-
 /// Judges from successive sweeps of one family whether its impulses lie
 /// within `tolerance` times their largest one of their fixed point. A
 /// sweep's change alone says little: a row's own tolerance measures its
@@ -47,7 +40,9 @@ public:
         for (std::uint32_t k = 0; k + 1 < period_; ++k) change += changes_[k];
         remember(max_delta);
         if (max_delta == 0.0f) return true;
-        const float largest = largest_magnitude(impulses);
+        largest_ = 0.0f;
+        for (const float x : impulses) largest_ = std::fmax(largest_, std::abs(x));
+        const float largest = largest_;
         if (max_delta == before && change <= kRepeatedRounding * largest) return true;
         if (sweeps_ % period_ != 0) return false;
         if (change <= kRounding * largest) return true;
@@ -66,6 +61,10 @@ public:
         }
         return near(max_delta, impulses, tolerance);
     }
+
+    /// The largest |impulse| of the last sweep judged not near: read once
+    /// `converged` said no to a sweep whose rows all settled.
+    float largest() const { return largest_; }
 
 private:
     static constexpr std::uint32_t kMostPeriod = kAlternatingPeriod;
@@ -93,6 +92,7 @@ private:
     std::uint64_t sweeps_ = 0;
     /// The changes of the last sweeps, the newest first.
     std::array<float, kMostPeriod> changes_{};
+    float largest_ = 0.0f;
 };
 
 /// `outcome` of a sweep over `impulses`, converged only when `judge` (a

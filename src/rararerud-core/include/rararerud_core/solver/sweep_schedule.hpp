@@ -37,7 +37,7 @@ public:
         const bool may_turn = !done && rows_converged && order_.period == 1 && !order_.friction_weighed;
         // The first sweep has none before it: it counts as slow only when
         // its change is plainly off the fixed point.
-        const bool turn = may_turn && (sweep_ == 0 ? max_delta > tolerance * largest_magnitude(impulses)
+        const bool turn = may_turn && (sweep_ == 0 ? max_delta > tolerance * stop_.largest()
                                                     : max_delta >= kSlowContraction * last_change_);
         last_change_ = max_delta;
         ++sweep_;
