@@ -185,10 +185,12 @@ FLOOR_CASES = {
     "the floors as they stand": ("", {}, None),
     "the GPU layer on the toolkit": ("target_link_libraries(render-platform-gpu PUBLIC render-toolkit-deferred)", {},
                                      "render-platform-gpu stands on src/render-platform/render: it links "
-                                     "render-platform-render"),
+                                     "render-platform-render through render-platform-gpu -> render-toolkit-deferred -> "
+                                     "render-toolkit -> render-platform-render"),
     "a test of the application layer on the window": (
         "target_link_libraries(render-platform-app-tests PRIVATE render-platform-window)", {},
-        "render-platform-app-tests stands on src/render-platform/render: it links render-platform-render"),
+        "render-platform-app-tests stands on src/render-platform/render: it links render-platform-render through "
+        "render-platform-app-tests -> render-platform-window -> render-platform-render"),
     "the point renderer on the toolkit": ("target_link_libraries(point-render PUBLIC render-toolkit)", {},
                                           "point-render stands on src/render-toolkit: it links render-toolkit"),
     "the renderer on the window": ("target_link_libraries(render-platform-render PUBLIC render-platform-window)", {},

@@ -2,6 +2,7 @@
 
 #include "forward_common.hpp"
 #include "forward_renderer.hpp"
+#include "instanced_runs.hpp"
 
 #include <render_platform/render/color.hpp>
 
@@ -23,23 +24,18 @@ void ForwardRenderer::draw_items(gpu::CommandRecorder& commands, const PreparedV
         if (item.blend != (items == Items::blended) || (prepared.deferred && !item.blend)) return std::optional<gpu::PipelineId>();
         return std::optional<gpu::PipelineId>(item.pipeline);
     };
-    // Binds only what changed from the previous draw (the rasteriser
-    // revalidates its state on every bind) and draws each run of items with
-    // the same pipeline, mesh and material as one instanced draw: the items'
-    // records are consecutive, in item order.
+    // The items' records are consecutive, in item order.
     std::optional<gpu::PipelineId> bound_pipeline;
     bool pipeline_ready = false;
-    VkDescriptorSet bound_material = VK_NULL_HANDLE;
-    const GpuMesh* bound_mesh = nullptr;
+    InstancedRuns runs;
     const std::size_t end = prepared.first_item + prepared.item_count;
     for (std::size_t i = prepared.first_item; i < end;) {
         const DrawItem& item = items_[i];
         const std::optional<gpu::PipelineId> pipeline = pipeline_of(item);
-        std::size_t run = i + 1;
-        while (run < end && pipeline_of(items_[run]) == pipeline && items_[run].mesh == item.mesh && items_[run].material == item.material) ++run;
-        const auto first_record = static_cast<std::uint32_t>(i);
-        const auto instances = static_cast<std::uint32_t>(run - i);
-        i = run;
+        const std::size_t first = i;
+        i = run_end(i, end, [&](std::size_t next) {
+            return pipeline_of(items_[next]) == pipeline && items_[next].mesh == item.mesh && items_[next].material == item.material;
+        });
         // Blended items have no prepass pipeline, a deferred view's others no forward one.
         if (!pipeline) continue;
         if (bound_pipeline != pipeline) {
@@ -61,19 +57,10 @@ void ForwardRenderer::draw_items(gpu::CommandRecorder& commands, const PreparedV
                     }
                 }
             }
-            bound_material = VK_NULL_HANDLE;
+            runs.pipeline_bound();
         }
         if (!pipeline_ready) continue;
-        if (bound_material != item.material) {
-            commands.bind_group(2, item.material);
-            bound_material = item.material;
-        }
-        if (bound_mesh != item.mesh) {
-            commands.bind_vertex_buffer(0, item.mesh->vertices);
-            commands.bind_index_buffer(item.mesh->indices);
-            bound_mesh = item.mesh;
-        }
-        commands.draw_indexed(item.mesh->index_count, instances, 0, 0, first_record);
+        runs.draw(commands, item.material, *item.mesh, first, i);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "shadow_maps.hpp"
 
 #include "forward_common.hpp"
+#include "instanced_runs.hpp"
 
 #include <render_platform/gpu/upload_buffer.hpp>
 #include <render_platform/gpu/white_image.hpp>
@@ -246,18 +247,15 @@ void ShadowMaps::record(gpu::Frame& frame) {
                 commands.begin_rendering({std::span<const gpu::ColorAttachment>(), &depth});
                 std::optional<gpu::PipelineId> bound;
                 bool ready = false;
-                VkDescriptorSet material = VK_NULL_HANDLE;
-                const GpuMesh* mesh = nullptr;
+                InstancedRuns runs;
                 const std::size_t end = light.first_caster + light.caster_count;
                 for (std::size_t i = light.first_caster; i < end;) {
                     const Caster& caster = casters_[i];
-                    std::size_t run = i + 1;
-                    while (run < end && casters_[run].pipeline == caster.pipeline && casters_[run].mesh == caster.mesh &&
-                           casters_[run].material == caster.material) {
-                        ++run;
-                    }
-                    const auto first_record = static_cast<std::uint32_t>(i), instances = static_cast<std::uint32_t>(run - i);
-                    i = run;
+                    const std::size_t first = i;
+                    i = run_end(i, end, [&](std::size_t next) {
+                        return casters_[next].pipeline == caster.pipeline && casters_[next].mesh == caster.mesh &&
+                               casters_[next].material == caster.material;
+                    });
                     if (bound != caster.pipeline) {
                         bound = caster.pipeline;
                         ready = commands.bind_pipeline(caster.pipeline);
@@ -265,19 +263,10 @@ void ShadowMaps::record(gpu::Frame& frame) {
                             commands.bind_group(1, caster_set_);
                             commands.push_constants(VK_SHADER_STAGE_VERTEX_BIT, 0, bytes_of(pass.clip_from_world));
                         }
-                        material = VK_NULL_HANDLE;
+                        runs.pipeline_bound();
                     }
                     if (!ready) continue;
-                    if (caster.material != VK_NULL_HANDLE && caster.material != material) {
-                        commands.bind_group(2, caster.material);
-                        material = caster.material;
-                    }
-                    if (mesh != caster.mesh) {
-                        commands.bind_vertex_buffer(0, caster.mesh->vertices);
-                        commands.bind_index_buffer(caster.mesh->indices);
-                        mesh = caster.mesh;
-                    }
-                    commands.draw_indexed(caster.mesh->index_count, instances, 0, 0, first_record);
+                    runs.draw(commands, caster.material, *caster.mesh, first, i);
                 }
                 commands.end_rendering();
             }

@@ -1,4 +1,4 @@
-#include "camera_rig.hpp"
+#include <test_support/render_toolkit/camera_rig.hpp>
 
 #include <render_toolkit/driver/auto_focus.hpp>
 #include <render_toolkit/scene_selection/selection_records.hpp>

@@ -1,4 +1,4 @@
-#include "camera_rig.hpp"
+#include <test_support/render_toolkit/camera_rig.hpp>
 
 #include "test_support/editor/headless_gui.hpp"
 

@@ -1,4 +1,4 @@
-#include "camera_rig.hpp"
+#include <test_support/render_toolkit/camera_rig.hpp>
 
 #include <render_toolkit/driver/camera_input.hpp>
 #include <render_toolkit/driver/mouse_wheel_fov.hpp>

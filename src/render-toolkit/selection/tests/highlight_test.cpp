@@ -1,4 +1,4 @@
-#include "../../driver/tests/camera_rig.hpp"
+#include <test_support/render_toolkit/camera_rig.hpp>
 
 #include <render_toolkit/scene_selection/scene_selection.hpp>
 #include <render_toolkit/selection_highlight/selection_highlight.hpp>

@@ -1,4 +1,4 @@
-#include "../../driver/tests/camera_rig.hpp"
+#include <test_support/render_toolkit/camera_rig.hpp>
 
 #include <render_toolkit/picking/picking.hpp>
 
