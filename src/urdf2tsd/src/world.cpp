@@ -174,16 +174,14 @@ mb::Link compile_link(const urdf::Link& source, Tree& tree, std::size_t depth, s
             // Compiling the child consumes its joint's entry, so keep the joint itself.
             const urdf::Joint* floating =
                 joint != tree.child_to_joint.end() && joint->second->type == JointType::Floating ? joint->second : nullptr;
-            if (floating && !free_bodies) {
+            if (!floating) {
+                link.children.push_back(compile_link(*child, tree, depth + 1, nullptr));
+            } else if (free_bodies != nullptr) {
+                free_bodies->push_back(body(compile_link(*child, tree, depth + 1, nullptr), free_joint(floating)));
+            } else {
                 fail(fmt::format("URDF joint `{}` is floating; a floating joint is supported only from the link \"world\" "
                                  "to a root link",
                                  floating->name));
-            }
-            mb::Link compiled = compile_link(*child, tree, depth + 1, nullptr);
-            if (floating) {
-                free_bodies->push_back(body(std::move(compiled), free_joint(floating)));
-            } else {
-                link.children.push_back(std::move(compiled));
             }
         }
     }
