@@ -166,3 +166,12 @@ def test_a_record_property_carries_its_text(record, field, text):
 def test_a_member_text_is_recorded_for_the_stubs(cls, member, text):
     assert cls.__member_docs__[member] == text
     assert getattr(cls, member).__doc__ == cls.__doc__
+
+
+@pytest.mark.parametrize("maker, text", [
+    (tsd.TrackMode.target_body, "fixed relative position to parent body in parent frame, rotate to target body"),
+    (tsd.ActuatorTarget.floating_base, "e.g. freejoint or some 6 DOF target"),
+    (tsd.MeshSource.buffer, "A simple mesh from custom input buffer, save name here and mesh in loaded_meshes."),
+])
+def test_a_variant_constructor_carries_its_text_after_its_signature(maker, text):
+    assert maker.__doc__ == text

@@ -580,6 +580,24 @@ constexpr std::array kMemberDocs{
     MemberDoc{"RotationTrack", "LookAtLink", "Always look at the target link"},
 };
 
+struct VariantMakerDoc {
+    std::string_view enumeration;
+    std::string_view maker;
+    std::string_view text;
+};
+
+// Texts of data enumerations' static constructors, after their signatures.
+constexpr std::array kVariantMakerDocs{
+    VariantMakerDoc{"MeshSource", "buffer",
+                    "A simple mesh from custom input buffer, save name here and mesh in loaded_meshes."},
+    VariantMakerDoc{"TrackMode", "fixed", "fixed relative transform to parent body in parent frame"},
+    VariantMakerDoc{"TrackMode", "track",
+                    "fixed relative position to parent body in world frame, fixed rotation in world"},
+    VariantMakerDoc{"TrackMode", "target_body",
+                    "fixed relative position to parent body in parent frame, rotate to target body"},
+    VariantMakerDoc{"ActuatorTarget", "floating_base", "e.g. freejoint or some 6 DOF target"},
+};
+
 }  // namespace
 
 std::string_view field_doc(std::string_view record, std::string_view field) {
@@ -600,6 +618,14 @@ std::string_view member_doc(std::string_view enumeration, std::string_view membe
         return doc.enumeration == enumeration && doc.member == member;
     });
     return found == kMemberDocs.end() ? std::string_view{} : found->text;
+}
+
+std::string_view variant_maker_doc(std::string_view enumeration, std::string_view maker) {
+    const auto found =
+        std::find_if(kVariantMakerDocs.begin(), kVariantMakerDocs.end(), [&](const VariantMakerDoc& doc) {
+            return doc.enumeration == enumeration && doc.maker == maker;
+        });
+    return found == kVariantMakerDocs.end() ? std::string_view{} : found->text;
 }
 
 std::string class_doc_or(std::string_view name, std::string fallback) {

@@ -126,6 +126,9 @@ std::string_view class_doc(std::string_view record);
 /// The text of an enumeration's member for the type stubs; empty where none
 /// is written down.
 std::string_view member_doc(std::string_view enumeration, std::string_view member);
+/// The text after the signature of a data enumeration's static constructor,
+/// by its Python name; empty where none is written down.
+std::string_view variant_maker_doc(std::string_view enumeration, std::string_view maker);
 /// The fixed class text of `name`, else `fallback`.
 std::string class_doc_or(std::string_view name, std::string fallback);
 /// Records the members' texts in the class's `__member_docs__`, which the
@@ -395,6 +398,7 @@ void def_variant_maker(py::class_<Box>& cls) {
     constexpr std::size_t n = payload_arity<A>();
     static const PayloadParameters<A> parameters;
     const std::string name = snake_case(enum_form<E>().variants[V]);
+    const std::string doc = parameters.signature(name) + std::string(variant_maker_doc(enum_form<E>().name, name));
     py::options options;
     options.disable_function_signatures();
     [&]<std::size_t... J>(std::index_sequence<J...>) {
@@ -407,7 +411,7 @@ void def_variant_maker(py::class_<Box>& cls) {
             },
             py::arg_v(parameters.names[J].c_str(),
                       py::reinterpret_borrow<py::object>(parameters.optional[J] ? py::handle(Py_None) : missing_argument()))...,
-            parameters.signature(name).c_str());
+            doc.c_str());
     }(std::make_index_sequence<n>());
 }
 
