@@ -17,6 +17,8 @@ packages=(
   libimgui-dev libre2-dev fonts-inter fonts-droid-fallback fonts-symbola fonts-hack
   libglfw3-dev libxrandr-dev libx11-dev libxtst-dev xvfb xauth openbox
   python3 python3-dev python3-numpy python3-pytest python3-pytest-xdist python3-pil
+  # a test type-checks a program against the stubs the build writes
+  mypy
 )
 
 install_packages "${packages[@]}"

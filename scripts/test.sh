@@ -11,7 +11,7 @@ status=0
 /usr/bin/python3 -m pytest -q -n "$(nproc)" -m "not alone" tests/python || status=$?
 alone_status=0
 /usr/bin/python3 -m pytest -q -m alone tests/python || alone_status=$?
-# pytest's 5 means no tests were collected; that is not a failure.
-for code in "$status" "$alone_status"; do
-  if [ "$code" -ne 0 ] && [ "$code" -ne 5 ]; then exit "$code"; fi
-done
+if [ "$status" -ne 0 ]; then exit "$status"; fi
+# pytest's 5 means no tests were collected: an empty `alone` selection is no
+# failure, an empty main run is.
+if [ "$alone_status" -ne 0 ] && [ "$alone_status" -ne 5 ]; then exit "$alone_status"; fi

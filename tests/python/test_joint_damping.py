@@ -12,11 +12,23 @@ SPHERE = """<mujoco><option timestep="{step}" gravity="0 0 0"/><worldbody>
   <body name="ball"><joint name="j" type="{kind}" damping="{damping}" {axis}/>
     <geom type="sphere" size="{radius}" mass="{mass}"/></body></worldbody></mujoco>"""
 
+# The same sphere hung from the world by a URDF floating joint.
+URDF_SPHERE = """<robot name="ball"><link name="world"/>
+  <link name="ball"><inertial><mass value="{mass}"/>
+    <inertia ixx="{inertia}" iyy="{inertia}" izz="{inertia}" ixy="0" ixz="0" iyz="0"/></inertial></link>
+  <joint name="j" type="floating"><parent link="world"/><child link="ball"/>
+    <dynamics damping="{damping}"/></joint></robot>"""
+
 # (kind, DOF count, index of the DOF about z): a free joint lists its linear DOFs first.
-KINDS = [("hinge", 1, 0), ("ball", 3, 2), ("free", 6, 5)]
+KINDS = [("hinge", 1, 0), ("ball", 3, 2), ("free", 6, 5), ("urdf floating", 6, 5)]
 
 
 def sphere(kind):
+    if kind == "urdf floating":
+        world = rararerud.tsd.from_str(URDF_SPHERE.format(mass=MASS, inertia=INERTIA, damping=DAMPING), "urdf")
+        world.simulate_option.timestep = STEP
+        world.simulate_option.gravity = [0.0, 0.0, 0.0]
+        return rararerud.tsd.build(world)
     axis = 'axis="0 0 1"' if kind == "hinge" else ""
     return rararerud.load_mjcf_str(SPHERE.format(step=STEP, kind=kind, damping=DAMPING, axis=axis, radius=RADIUS,
                                                  mass=MASS))

@@ -1,4 +1,5 @@
-"""The fixed documentation texts of the camera, probe, splat, height-field and decomposition classes of `rararerud.tsd`."""
+"""The fixed documentation texts of the classes, properties and enumeration members of `rararerud.tsd`, and of the
+shape kinds' members."""
 
 import pytest
 
@@ -89,3 +90,88 @@ def test_every_property_of_the_documented_classes_has_its_text():
         cls = getattr(tsd, name)
         fields = {key for key, value in vars(cls).items() if isinstance(value, property)}
         assert fields == {field for record, field in documented if record == name}, name
+
+
+# A handful of the texts of the other scene records, one or two per record family, each word for word.
+RECORD_CLASS_DOCS = {
+    "Hierarchy": "The scene hierarchy, including all bodies, geoms, lights, cameras and sites.",
+    "JointType": "The type of joint connecting two links.",
+    "AmbientLight": "Global ambient light that illuminates all surfaces uniformly.",
+    "ToneMapping": "Tone mapping configuration controlling HDR-to-LDR conversion.",
+    "CoACDPreprocessMode": "Preprocess mode used by `CoACD` before convex decomposition.",
+    "CoACDApxMode": "Convex approximation mode used by `CoACD` when building output hulls.",
+    "HFieldSourceType": "\nVariants:\n   path(path: str, content_type: Optional[str])\n   buffer(hfield: numpy.ndarray, "
+                        "name: str)",
+    "ContactSensorReport": "Type of contact data to report. If multiple fields are requested, they are reported in the\n"
+                           "order:`found(1)/force(3)/torque(3)/dist(1)/pos(3)/normal(3)/tangent(3)`.",
+    "SpringLengthType": "The spring length type of the tendon.\n\nVariants:\n   automatic\n   fixed(float)\n   range(Range)",
+}
+
+RECORD_FIELD_DOCS = [
+    ("Link", "disable_self_collision", "bool: (Read/Write) Disable self collision for this link and its descendants.\n"
+                                       "If false, it should inherit from parent or enable if root link."),
+    ("Joint", "type_", "JointType: (Read/Write) Joint kinematic type."),
+    ("Geometry", "gap", "float: (Read/Write) Separation distance below `margin` that still keeps contact inactive."),
+    ("SimulateOption", "constraint_solver_tolerance", "float: (Read/Write) The tolerance for iterative constraint "
+                                                      "solvers. When residual is less than tolerance, the\nsolver stops."),
+    ("AssetSpecs", "materials", "dict[str, Material]: (Read/Write) for user defined materials, the key is the material "
+                                "name\nfor in file materials, the key is the path#material_name"),
+    ("MeshTransform", "scale", "Optional[numpy.ndarray]: (Read/Write) Optional per-axis scaling applied from mesh space "
+                               "to geom space."),
+    ("Visual", "ambient_light", "AmbientLight: (Read/Write) Global ambient light settings."),
+    ("Visual", "haze", "Optional[list[float]]: (Read/Write) Optional haze color in RGBA."),
+    ("Material", "transmisive", "float: (Read/Write) Transmission amount."),
+    ("Texture", "grid_layout", "Optional[list[SkyboxLayout]]: (Read/Write) Optional layout mapping for skybox faces."),
+    ("SensorSet", "lidar", "list[LidarSensor]: (Read/Write) RarareRud extension lidar sensors."),
+    ("SubtreeSensor", "link", "str: (Read/Write) Root link name of the monitored subtree."),
+    ("ContactSensorReport", "tangent", "bool: (Read/Write) Report tangent direction."),
+    ("Actuator", "gear", "list[float]: (Read/Write) Transmission gear vector from actuator scalar to 6D generalized "
+                         "force."),
+    ("PositionParam", "kp", "float: (Read/Write) Proportional gain used by position actuator."),
+    ("EqualityJoint", "joint_b", "Optional[str]: (Read/Write) Secondary joint constrained against `joint_a`."),
+    ("Impedance", "middle", "float: (Read/Write) Piecewise transition split point in normalized distance (0, 1)."),
+    ("JointTendonNode", "weight", "float: (Read/Write) Weight applied to this joint's contribution."),
+    ("HFieldSourceType", "variant", 'str: Active variant name.\n\nPossible values: "path", "buffer"'),
+    ("HFieldSourceType", "value", "dict: Associated data of the active variant.\n\nReturns dict for named-field variants."),
+    ("TrackMode", "value", "None | str: Associated data of the active variant.\n\nReturns None for unit variants."),
+    ("ActuatorType", "value", "GeneralParam | None | PositionParam | float: Associated data of the active variant.\n\n"
+                              "Returns None for unit variants."),
+    ("ContactMatch", "value", "tuple[str, str]: Associated data of the active variant."),
+    ("LightType", "value", "DirectionalLightDesc | SpotLightDesc | PointLightDesc | RectLightDesc: Associated data of "
+                           "the active variant."),
+]
+
+# Members' texts, which the type stubs carry.
+MEMBER_DOCS = [
+    (tsd.JointType, "Ball", "Ball joint with 3 DoF rotation (quaternion representation uses 4 DoF in position)."),
+    (tsd.CoACDPreprocessMode, "Auto", "Let `CoACD` choose whether preprocessing is needed."),
+    (tsd.CoACDApxMode, "Box", "Build box approximations."),
+    (tsd.RotationTrack, "FixedLocal", "Fixed the relative rotation to parent in  local frame"),
+    (rararerud.Shape, "Mesh", "Source mesh shape."),
+    (rararerud.low.ColliderShape, "ConvexHull", "Compile-baked convex hull shape."),
+]
+
+
+@pytest.mark.parametrize("name, text", RECORD_CLASS_DOCS.items())
+def test_a_record_or_enumeration_class_carries_its_text(name, text):
+    assert getattr(tsd, name).__doc__ == text
+
+
+@pytest.mark.parametrize("record, field, text", RECORD_FIELD_DOCS)
+def test_a_record_property_carries_its_text(record, field, text):
+    assert getattr(getattr(tsd, record), field).__doc__ == text
+
+
+@pytest.mark.parametrize("cls, member, text", MEMBER_DOCS)
+def test_a_member_text_is_recorded_for_the_stubs(cls, member, text):
+    assert cls.__member_docs__[member] == text
+    assert getattr(cls, member).__doc__ == cls.__doc__
+
+
+@pytest.mark.parametrize("maker, text", [
+    (tsd.TrackMode.target_body, "fixed relative position to parent body in parent frame, rotate to target body"),
+    (tsd.ActuatorTarget.floating_base, "e.g. freejoint or some 6 DOF target"),
+    (tsd.MeshSource.buffer, "A simple mesh from custom input buffer, save name here and mesh in loaded_meshes."),
+])
+def test_a_variant_constructor_carries_its_text_after_its_signature(maker, text):
+    assert maker.__doc__ == text

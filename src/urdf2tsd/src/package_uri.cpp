@@ -174,15 +174,35 @@ std::optional<PackageAsset> parse_package_uri(const fs::path& path) {
     return PackageAsset{package, normalize_asset_segments(uri, asset)};
 }
 
-/// The asset in the nearest folder named after its package at or above the
-/// URDF file's directory, when the file is there.
-std::optional<fs::path> in_package_folder(const PackageAsset& uri, const UrdfDirectory& directory) {
+/// Where a package URI's asset is looked for, relative to the URDF file's
+/// directory, in search order: under the root of the manifest naming the
+/// package; else under a folder named after it beside the URDF file, then in
+/// the nearest such folder at or above that directory.
+std::vector<fs::path> search_places(const PackageAsset& uri, const PackageRoots& roots, const UrdfDirectory& directory) {
+    if (const auto root = roots.find(uri.package); root != roots.end()) return {root->second / uri.asset};
+    std::vector<fs::path> places{fs::path(uri.package) / uri.asset};
     for (const fs::path& ancestor : ancestors(directory.path)) {
         if (ancestor.filename() != uri.package) continue;
-        if (!directory.source.exists(ancestor / uri.asset).get()) return std::nullopt;
-        return relative_ancestor_from(directory.path, ancestor) / uri.asset;
+        places.push_back(relative_ancestor_from(directory.path, ancestor) / uri.asset);
+        break;
+    }
+    return places;
+}
+
+std::optional<fs::path> first_present(const std::vector<fs::path>& places, const UrdfDirectory& directory) {
+    for (const fs::path& place : places) {
+        // Lexical, as the ancestors the places come from are.
+        if (directory.source.exists((directory.path / place).lexically_normal()).get()) return place;
     }
     return std::nullopt;
+}
+
+LoadError missing_uri_asset(const fs::path& uri, const std::vector<fs::path>& places, const UrdfDirectory& directory) {
+    std::string searched;
+    for (const fs::path& place : places) {
+        searched += (searched.empty() ? "" : ", ") + vorrik_utils::path::display((directory.path / place).lexically_normal());
+    }
+    return invalid_path(uri, "no such file in the places searched: " + searched);
 }
 
 }  // namespace
@@ -196,28 +216,31 @@ std::optional<fs::path> resolve_package_uri(const fs::path& path, const PackageR
     return (root != roots.end() ? root->second : fs::path(uri->package)) / uri->asset;
 }
 
-std::optional<fs::path> resolve_package_uri(const fs::path& path, const PackageRoots& roots,
-                                            const UrdfDirectory& directory) {
-    std::optional<fs::path> resolved = resolve_package_uri(path, roots);
-    if (!resolved) return resolved;
-    const PackageAsset uri = *parse_package_uri(path);
-    if (roots.contains(uri.package) || directory.source.exists(directory.path / *resolved).get()) return resolved;
-    if (auto found = in_package_folder(uri, directory)) return found;
-    return resolved;
-}
-
 void resolve_asset_paths(tarquen_scene_descriptor::assets::AssetSpecs& assets, const PackageRoots& roots,
                          const std::optional<UrdfDirectory>& directory) {
-    auto rewrite = [&](fs::path& path) {
-        auto resolved = directory ? resolve_package_uri(path, roots, *directory) : resolve_package_uri(path, roots);
-        if (resolved) path = std::move(*resolved);
+    // A mesh looked for in several places and found in none fails here,
+    // naming the URI and them all; a single place is named by the read that
+    // fails later, with the URI. A lost texture costs only itself, later.
+    auto rewrite = [&](fs::path& path, bool required) {
+        if (!directory) {
+            if (auto resolved = resolve_package_uri(path, roots)) path = std::move(*resolved);
+            return;
+        }
+        const std::optional<PackageAsset> uri = parse_package_uri(path);
+        if (!uri) return;
+        const std::vector<fs::path> places = search_places(*uri, roots, *directory);
+        const std::optional<fs::path> found = first_present(places, *directory);
+        if (!found && required && places.size() > 1) throw missing_uri_asset(path, places, *directory);
+        path = found.value_or(places.front());
     };
     for (auto& [name, mesh] : assets.meshes) {
-        if (auto* file = std::get_if<tarquen_scene_descriptor::assets::MeshSource::Path>(&mesh.source.value)) rewrite(file->path);
+        if (auto* file = std::get_if<tarquen_scene_descriptor::assets::MeshSource::Path>(&mesh.source.value)) {
+            rewrite(file->path, true);
+        }
     }
     for (auto& [name, texture] : assets.textures) {
         if (auto* file = std::get_if<tarquen_scene_descriptor::visual::TextureSource::File>(&texture.source.value)) {
-            rewrite(file->value);
+            rewrite(file->value, false);
         }
     }
 }

@@ -149,22 +149,40 @@ tsd::physics::Inertia inertial(const urdf::Inertial& source) {
     return out;
 }
 
+mb::Body body(mb::Link link, std::optional<mb::FreeJoint> free) {
+    mb::Body out;
+    out.link = std::move(link);
+    out.free = std::move(free);
+    return out;
+}
+
+/// A floating root's free joint; a floating joint's damping damps its six DOFs.
+mb::FreeJoint free_joint(const urdf::Joint* floating) {
+    mb::FreeJoint out{std::nullopt, 0.0f, 0.0f};
+    if (floating && floating->dynamics) out.damping = narrow_f32(floating->dynamics->damping);
+    return out;
+}
+
 /// Children whose joint to a world root is `floating` go to `free_bodies`;
 /// a floating joint anywhere else is refused.
-mb::Link compile_link(const urdf::Link& source, Tree& tree, std::size_t depth, std::vector<mb::Link>* free_bodies) {
+mb::Link compile_link(const urdf::Link& source, Tree& tree, std::size_t depth, std::vector<mb::Body>* free_bodies) {
     if (depth > kMaxLinkDepth) fail(fmt::format("URDF link tree is deeper than {} links", kMaxLinkDepth));
     mb::Link link;
     if (auto group = tree.children_of.extract(source.name)) {
         for (const urdf::Link* child : group.mapped()) {
             const auto joint = tree.child_to_joint.find(child->name);
-            const bool floating = joint != tree.child_to_joint.end() && joint->second->type == JointType::Floating;
-            if (floating && !free_bodies) {
+            // Compiling the child consumes its joint's entry, so keep the joint itself.
+            const urdf::Joint* floating =
+                joint != tree.child_to_joint.end() && joint->second->type == JointType::Floating ? joint->second : nullptr;
+            if (!floating) {
+                link.children.push_back(compile_link(*child, tree, depth + 1, nullptr));
+            } else if (free_bodies != nullptr) {
+                free_bodies->push_back(body(compile_link(*child, tree, depth + 1, nullptr), free_joint(floating)));
+            } else {
                 fail(fmt::format("URDF joint `{}` is floating; a floating joint is supported only from the link \"world\" "
                                  "to a root link",
-                                 joint->second->name));
+                                 floating->name));
             }
-            mb::Link compiled = compile_link(*child, tree, depth + 1, nullptr);
-            (floating ? *free_bodies : link.children).push_back(std::move(compiled));
         }
     }
     if (auto joint = tree.child_to_joint.extract(source.name)) apply_joint(*joint.mapped(), link, tree.warnings);
@@ -172,13 +190,6 @@ mb::Link compile_link(const urdf::Link& source, Tree& tree, std::size_t depth, s
     link.inertial = inertial(source.inertial);
     link.name = source.name;
     return link;
-}
-
-mb::Body body(mb::Link link, bool free) {
-    mb::Body out;
-    out.link = std::move(link);
-    if (free) out.free = mb::FreeJoint{std::nullopt, 0.0f, 0.0f};
-    return out;
 }
 
 std::set<std::string> compiled_joint_names(const mb::Hierarchy& hierarchy) {
@@ -229,7 +240,7 @@ CompiledRobot compile_world(const urdf::Robot& robot) {
     if (roots.empty()) fail("Base link not found");
 
     std::optional<mb::Link> world_link;
-    std::vector<mb::Link> free_bodies;
+    std::vector<mb::Body> free_bodies;
     std::vector<mb::Link> floating_roots;
     for (const urdf::Link* root : roots) {
         const bool is_world = root->name == "world";
@@ -241,9 +252,9 @@ CompiledRobot compile_world(const urdf::Robot& robot) {
             floating_roots.push_back(std::move(compiled));
         }
     }
-    if (world_link) world.hierarchy.bodies.push_back(body(std::move(*world_link), false));
-    for (mb::Link& link : free_bodies) world.hierarchy.bodies.push_back(body(std::move(link), true));
-    for (mb::Link& link : floating_roots) world.hierarchy.bodies.push_back(body(std::move(link), true));
+    if (world_link) world.hierarchy.bodies.push_back(body(std::move(*world_link), std::nullopt));
+    for (mb::Body& free_body : free_bodies) world.hierarchy.bodies.push_back(std::move(free_body));
+    for (mb::Link& link : floating_roots) world.hierarchy.bodies.push_back(body(std::move(link), free_joint(nullptr)));
     geom::make_geometry_names_unique(world.hierarchy.bodies);
     tree.warnings.log();
 

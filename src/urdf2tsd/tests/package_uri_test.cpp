@@ -144,6 +144,12 @@ TEST(PackageFolders, APackageWithoutAManifestIsTheNearestFolderOfItsName) {
     // The folder's file must be there; otherwise the path stays the one
     // under the URDF file's directory, which the error then names.
     EXPECT_EQ(arm_mesh(load(kArm, fs::path("/ws/other/urdf/arm.urdf"), files)), "arm/meshes/base.stl");
+    // Looked for in two places and found in neither, the load fails naming
+    // the URI and both.
+    EXPECT_EQ(load_error(kArm, fs::path("/ws/arm/urdf/arm.urdf"), {}),
+              "Invalid path `package://arm/meshes/base.stl`: no such file in the places searched: "
+              "/ws/arm/urdf/arm/meshes/base.stl, /ws/arm/meshes/base.stl (<mesh> of the <collision> of link `base` in "
+              "`/ws/arm/urdf/arm.urdf`)");
 }
 
 TEST(PackageFolders, AFileUnderTheUrdfFilesDirectoryOrAManifestsRootWins) {

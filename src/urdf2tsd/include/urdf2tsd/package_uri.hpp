@@ -32,22 +32,19 @@ struct UrdfDirectory {
 };
 
 /// Rewrites the package URIs among the path-sourced meshes and file
-/// textures in place, looking for package folders around `directory` when
-/// given. Throws `LoadError` (`InvalidPath`).
+/// textures in place. With `directory`, the asset of a package no manifest
+/// names, when no file lies under the URDF file's directory, is looked for in
+/// the nearest folder named after the package at or above it (a ROS
+/// description package without its package.xml: `package://arm/meshes/a.stl`
+/// beside `arm/urdf/arm.urdf` is `../meshes/a.stl`). Throws `LoadError` (`InvalidPath`), also for a mesh whose package
+/// URI was looked for in several places there and lies in none, naming the
+/// URI and those places.
 void resolve_asset_paths(tarquen_scene_descriptor::assets::AssetSpecs& assets, const PackageRoots& roots,
                          const std::optional<UrdfDirectory>& directory = std::nullopt);
 
 /// None for a path that is no package URI; otherwise the file path, relative
 /// to the URDF file's directory. Throws `LoadError` (`InvalidPath`).
 std::optional<std::filesystem::path> resolve_package_uri(const std::filesystem::path& path, const PackageRoots& roots);
-
-/// The same, except that the asset of a package no manifest names, when no
-/// file lies at that path, is looked for in the nearest folder named after
-/// the package at or above `directory` (a ROS description package without
-/// its package.xml: `package://arm/meshes/a.stl` beside `arm/urdf/arm.urdf`
-/// is `../meshes/a.stl`), and taken from there when it lies there.
-std::optional<std::filesystem::path> resolve_package_uri(const std::filesystem::path& path, const PackageRoots& roots,
-                                                         const UrdfDirectory& directory);
 
 /// The asset path with "." and empty segments dropped and ".." applied;
 /// throws when it climbs above the package root.

@@ -21,6 +21,8 @@ struct PlainEnum {
 struct EnumMember {
     const char* name;
     const char* type_name;
+    /// The member's text for the type stubs, none when null.
+    const char* doc = nullptr;
 };
 
 /// Registers `name` in `scope` with `members` in value order; `listings`
@@ -47,12 +49,17 @@ pybind11::class_<PlainEnum<Tag>> register_plain_enum(pybind11::handle scope, con
         });
     cls.attr("__hash__") = py::none();
     py::list all, names;
+    // An instance's docstring is its class's: the members' own texts go to
+    // `__member_docs__`, which the type stubs read.
+    py::dict docs;
     for (std::size_t v = 0; v < members.size(); ++v) {
         py::object member = py::cast(E{static_cast<std::uint8_t>(v)});
         cls.attr(members[v].name) = member;
         all.append(member);
         if (listings) names.append(members[v].type_name);
+        if (members[v].doc) docs[members[v].name] = members[v].doc;
     }
+    if (!docs.empty()) cls.attr("__member_docs__") = docs;
     if (!listings) return cls;
     cls.def_static("types", [all]() { return py::list(all); }, "types()\n--\n\nEvery member in value order.");
     cls.def_static("type_names", [names]() { return py::list(names); },

@@ -8,28 +8,28 @@ namespace rararerud_py::model {
 namespace {
 
 constexpr EnumMember kShapes[] = {
-    {"Sphere", "sphere"},
-    {"Cylinder", "cylinder"},
-    {"Capsule", "capsule"},
-    {"Cuboid", "cuboid"},
-    {"Ellipsoid", "ellipsoid"},
-    {"InfinitePlane", "infiniteplane"},
-    {"HField", "hfield"},
-    {"Mesh", "mesh"},
-    {"Sdf", "sdf"},
-    {"Plane", "plane"},
+    {"Sphere", "sphere", "Sphere shape."},
+    {"Cylinder", "cylinder", "Cylinder shape."},
+    {"Capsule", "capsule", "Capsule shape."},
+    {"Cuboid", "cuboid", "Cuboid shape."},
+    {"Ellipsoid", "ellipsoid", "Ellipsoid shape."},
+    {"InfinitePlane", "infiniteplane", "Infinite plane shape."},
+    {"HField", "hfield", "Height field shape."},
+    {"Mesh", "mesh", "Source mesh shape."},
+    {"Sdf", "sdf", "SDF octree shape."},
+    {"Plane", "plane", "Sized plane shape."},
 };
 
 constexpr EnumMember kColliderShapes[] = {
-    {"Sphere", "sphere"},
-    {"Cylinder", "cylinder"},
-    {"Capsule", "capsule"},
-    {"Cuboid", "cuboid"},
-    {"Ellipsoid", "ellipsoid"},
-    {"InfinitePlane", "infiniteplane"},
-    {"HField", "hfield"},
-    {"ConvexHull", "convexhull"},
-    {"Sdf", "sdf"},
+    {"Sphere", "sphere", "Sphere shape."},
+    {"Cylinder", "cylinder", "Cylinder shape."},
+    {"Capsule", "capsule", "Capsule shape."},
+    {"Cuboid", "cuboid", "Cuboid shape."},
+    {"Ellipsoid", "ellipsoid", "Ellipsoid shape."},
+    {"InfinitePlane", "infiniteplane", "Infinite plane shape."},
+    {"HField", "hfield", "Height field shape."},
+    {"ConvexHull", "convexhull", "Compile-baked convex hull shape."},
+    {"Sdf", "sdf", "Compile-baked SDF octree shape."},
 };
 
 }  // namespace

@@ -6,8 +6,10 @@
 #include "tarquen_scene_descriptor/python/draft.hpp"
 
 #include <cctype>
+#include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace tarquen_scene_descriptor::pybindings {
 
@@ -118,8 +120,28 @@ bool hidden_field(std::string_view record, std::string_view field);
 /// A field only importers fill: passed through unchanged and left out of the
 /// draft's text as well.
 bool importer_field(std::string_view record, std::string_view field);
-/// The class text of a record whose wording is fixed; empty for the others.
+/// The class text of a record or enumeration whose wording is fixed; empty
+/// for the others.
 std::string_view class_doc(std::string_view record);
+/// The text of an enumeration's member for the type stubs; empty where none
+/// is written down.
+std::string_view member_doc(std::string_view enumeration, std::string_view member);
+/// The text after the signature of a data enumeration's static constructor,
+/// by its Python name; empty where none is written down.
+std::string_view variant_maker_doc(std::string_view enumeration, std::string_view maker);
+/// The fixed class text of `name`, else `fallback`.
+std::string class_doc_or(std::string_view name, std::string fallback);
+/// Records the members' texts in the class's `__member_docs__`, which the
+/// type stubs read: an instance's docstring is its class's.
+template <class Names>
+void add_member_docs(py::handle cls, std::string_view enumeration, const Names& names) {
+    py::dict docs;
+    for (const auto& name : names) {
+        const std::string_view text = member_doc(enumeration, name);
+        if (!text.empty()) docs[py::str(std::string(name))] = py::str(std::string(text));
+    }
+    if (!docs.empty()) py::setattr(cls, "__member_docs__", docs);
+}
 
 template <class T>
 struct is_numpy_held : std::false_type {};
@@ -178,11 +200,9 @@ template <class R>
 void make_record_class(py::module_& scope) {
     using Draft = PyDraft<R>;
     constexpr std::string_view name = record_form<R>().name;
-    const std::string_view fixed = class_doc(name);
-    const std::string doc = !fixed.empty() ? std::string(fixed)
-                                           : "Editable draft of the scene record " + std::string(name) +
-                                                 ": one read/write property per field; `tsd.build` compiles the World "
-                                                 "that holds it.";
+    const std::string doc = class_doc_or(name, "Editable draft of the scene record " + std::string(name) +
+                                                   ": one read/write property per field; `tsd.build` compiles the "
+                                                   "World that holds it.");
     py::class_<Draft> cls(scope, std::string(name).c_str(), doc.c_str());
     cls.def(py::init([] { return Draft::from_native(R{}); }), "Create a new instance with default values.");
     cls.def("__repr__", [](const Draft& draft) { return slots_repr(name, record_properties<R>(), draft.slots.data()); });
@@ -204,9 +224,11 @@ template <class E>
 void make_enum_class(py::module_& scope) {
     using Box = EnumBox<E>;
     constexpr auto form = enum_form<E>();
-    const std::string doc = "Scene enumeration " + std::string(form.name) + "; its members are the class attributes " +
-                            joined_names(PyVariants<E>::names) + ".";
+    const std::string doc = class_doc_or(form.name, "Scene enumeration " + std::string(form.name) +
+                                                        "; its members are the class attributes " +
+                                                        joined_names(PyVariants<E>::names) + ".");
     py::class_<Box> cls(scope, std::string(form.name).c_str(), doc.c_str());
+    add_member_docs(cls, form.name, PyVariants<E>::names);
     cls.def("__repr__", [](const Box& box) {
         return std::string(enum_form<E>().name) + "." +
                std::string(PyVariants<E>::names[static_cast<std::size_t>(box.value)]);
@@ -376,6 +398,7 @@ void def_variant_maker(py::class_<Box>& cls) {
     constexpr std::size_t n = payload_arity<A>();
     static const PayloadParameters<A> parameters;
     const std::string name = snake_case(enum_form<E>().variants[V]);
+    const std::string doc = parameters.signature(name) + std::string(variant_maker_doc(enum_form<E>().name, name));
     py::options options;
     options.disable_function_signatures();
     [&]<std::size_t... J>(std::index_sequence<J...>) {
@@ -388,7 +411,7 @@ void def_variant_maker(py::class_<Box>& cls) {
             },
             py::arg_v(parameters.names[J].c_str(),
                       py::reinterpret_borrow<py::object>(parameters.optional[J] ? py::handle(Py_None) : missing_argument()))...,
-            parameters.signature(name).c_str());
+            doc.c_str());
     }(std::make_index_sequence<n>());
 }
 
@@ -439,20 +462,75 @@ std::string HasPyDraft<E>::debug(py::handle s) {
         value.value);
 }
 
+/// The docstring of a data enumeration's `variant`: the names it takes.
+template <class Variants>
+std::string variant_doc(const Variants& variants) {
+    std::string names;
+    for (const auto& variant : variants) names += (names.empty() ? "\"" : ", \"") + snake_case(variant) + "\"";
+    return "str: Active variant name.\n\nPossible values: " + names;
+}
+
+/// The Python type of a variant's `value`: None, a dict of named fields, a
+/// tuple of unnamed ones, or the payload's own type.
+template <class A>
+std::string payload_type_name() {
+    if constexpr (std::is_empty_v<A>) {
+        return "None";
+    } else if constexpr (tuple_variant<A>()) {
+        std::string out;
+        vorrik_utils::fields::for_each_field<A>([&](const auto& field) {
+            using M = typename std::decay_t<decltype(field)>::member_type;
+            out += (out.empty() ? "" : ", ") + py_type_name<M>();
+        });
+        return "tuple[" + out + "]";
+    } else if constexpr (fields_variant<A>()) {
+        return "dict";
+    } else if constexpr (HasRecordForm<A>) {
+        return py_type_name<A>();
+    } else {
+        return py_type_name<std::decay_t<decltype(std::declval<const A&>().value)>>();
+    }
+}
+
+/// The docstring of a data enumeration's `value`: the types it takes, in
+/// variant order, and what the dict and None stand for.
+template <class E>
+std::string value_doc() {
+    std::vector<std::string> types;
+    [&]<std::size_t... V>(std::index_sequence<V...>) {
+        (types.push_back(payload_type_name<std::variant_alternative_t<V, decltype(E{}.value)>>()), ...);
+    }(std::make_index_sequence<std::variant_size_v<decltype(E{}.value)>>());
+    std::string out;
+    std::set<std::string> seen;
+    for (const std::string& type : types) {
+        if (seen.insert(type).second) out += (out.empty() ? "" : " | ") + type;
+    }
+    out += ": Associated data of the active variant.";
+    if (seen.contains("dict")) out += "\n\nReturns dict for named-field variants.";
+    if (seen.contains("None")) out += "\n\nReturns None for unit variants.";
+    return out;
+}
+
 template <class E>
 void make_data_enum_class(py::module_& scope) {
     using Box = DataEnumBox<E>;
     constexpr auto form = enum_form<E>();
-    const std::string doc = "Scene enumeration " + std::string(form.name) +
-                            " whose variants carry values: `variant` names the one held, `value` gives its value.";
+    const std::string doc = class_doc_or(form.name, "Scene enumeration " + std::string(form.name) +
+                                                        " whose variants carry values: `variant` names the one held, "
+                                                        "`value` gives its value.");
     py::class_<Box> cls(scope, std::string(form.name).c_str(), doc.c_str());
     cls.def("__repr__", [](const Box& box) { return HasPyDraft<E>::debug(py::cast(box)); });
-    cls.def_property_readonly("variant", [](const Box& box) {
-        return snake_case(enum_form<E>().variants[box.value.value.index()]);
-    });
-    cls.def_property_readonly("value", [](const Box& box) {
-        return std::visit([](const auto& payload) { return payload_value(payload); }, box.value.value);
-    });
+    const std::string variant_text = variant_doc(form.variants);
+    cls.def_property_readonly(
+        "variant", [](const Box& box) { return snake_case(enum_form<E>().variants[box.value.value.index()]); },
+        variant_text.c_str());
+    const std::string value_text = value_doc<E>();
+    cls.def_property_readonly(
+        "value",
+        [](const Box& box) {
+            return std::visit([](const auto& payload) { return payload_value(payload); }, box.value.value);
+        },
+        value_text.c_str());
     if constexpr (std::equality_comparable<E>) {
         cls.def("__eq__", [](const Box& box, py::handle other) -> py::object {
             if (!py::isinstance<Box>(other)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
