@@ -7,6 +7,7 @@
 #include <render_platform/app/app.hpp>
 #include <render_platform/app/asset_plugin.hpp>
 #include <render_platform/app/testing/fake_clock.hpp>
+#include <render_platform/app/testing/gated_reader.hpp>
 #include <render_platform/render/views.hpp>
 #include <render_toolkit/io/texture/mip_texture_loader.hpp>
 #include <vorrik_log/testing/log_capture.hpp>
@@ -24,21 +25,9 @@ namespace {
 
 namespace rp = render_platform::app;
 namespace rr = render_platform::render;
+using render_platform::app::testing::GatedReader;
 using std::chrono::milliseconds;
 
-/// Files below `root`, opened only once `open` is released.
-class GatedReader final : public rp::AssetReader {
-public:
-    GatedReader(std::filesystem::path root, std::shared_future<void> open) : files_(std::move(root)), open_(std::move(open)) {}
-    std::unique_ptr<rp::Reader> read(const std::filesystem::path& path) const override {
-        open_.wait();
-        return files_.read(path);
-    }
-
-private:
-    rp::FileAssetReader files_;
-    std::shared_future<void> open_;
-};
 
 class SceneLoadsTest : public ::testing::Test {
 protected:

@@ -4,6 +4,8 @@
 #include "asset_rig.hpp"
 #include "image_fixtures.hpp"
 
+#include <render_platform/app/testing/gated_reader.hpp>
+
 #include <vorrik_log/testing/log_capture.hpp>
 
 #include <gtest/gtest.h>
@@ -21,6 +23,7 @@ namespace app = render_platform::app;
 namespace render = render_platform::render;
 namespace visual = tarquen_scene_descriptor::visual;
 using testing::AssetRig;
+using render_platform::app::testing::GatedReader;
 using testing::encode_png;
 using testing::photo_like;
 using visual::TextureType;
@@ -271,19 +274,6 @@ TEST(LoadTextures, EachReadingOfAFileIsAnImageOfItsOwn) {
     EXPECT_FALSE(loaded.images.at("srgb colour").first == loaded.images.at("linear colour").first);
 }
 
-/// Files below `root`, opened only once `open` is released.
-class GatedReader final : public app::AssetReader {
-public:
-    GatedReader(std::filesystem::path root, std::shared_future<void> open) : files_(std::move(root)), open_(std::move(open)) {}
-    std::unique_ptr<app::Reader> read(const std::filesystem::path& path) const override {
-        open_.wait();
-        return files_.read(path);
-    }
-
-private:
-    app::FileAssetReader files_;
-    std::shared_future<void> open_;
-};
 
 // The settings of a file texture are applied on a loading thread, after the
 // catalog they came from may be gone.
