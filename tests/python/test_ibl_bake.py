@@ -107,7 +107,14 @@ def test_a_panorama_whose_runs_end_before_its_image_is_refused_at_once_naming_it
     ("zeros.hdr", bytes(1000), "unknown image type"),
     ("truncated.png", b"\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\x00\x00", "the PNG data ends at byte 18 inside the chunk that begins at byte 8"),
     ("huge.png", png_header(8192, 8192), "an image of 8192x8192 exceeds the baker's bound of 33554432 pixels"),
-], ids=["garbage", "zeros", "truncated", "huge"])
+    # Past the codec's own limit the codec calls it an unknown image type.
+    ("vast.png", png_header(100000, 100000), "an image of 100000x100000 exceeds the baker's bound of 33554432 pixels"),
+    ("negative.hdr", b"#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y -16 +X 32\n" + bytes(64),
+     "its header declares an image of 32x-16, and a size cannot be negative"),
+    # Flat pixels (a width below 8 is never run-length coded): 200 of 2,146 bytes.
+    ("flat_cut.hdr", (b"#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 75 +X 7\n" + b"\x80\x80\x80\x81" * 525)[:200],
+     "the Radiance HDR data ends at byte 200, 1946 bytes short of its 7x75 pixels"),
+], ids=["garbage", "zeros", "truncated", "huge", "vast", "negative", "flat_cut"])
 def test_a_panorama_that_cannot_be_decoded_says_so_and_why(tmp_path, name, content, reason):
     panorama = tmp_path / name
     panorama.write_bytes(content)

@@ -81,9 +81,13 @@ void readKeyValues(const ByteReader& in, Texture& texture) {
 
 Texture read(std::span<const std::byte> file, std::string_view name) {
     const ByteReader in(file, name);
-    if (file.size() < layout::levelIndexOffset ||
+    if (file.size() < layout::identifier.size() ||
         std::memcmp(file.data(), layout::identifier.data(), layout::identifier.size()) != 0) {
         in.fail("identifier missing");
+    }
+    if (file.size() < layout::levelIndexOffset) {
+        in.fail("the file is truncated: its " + std::to_string(file.size()) + " bytes end inside the " +
+                std::to_string(layout::levelIndexOffset) + "-byte header");
     }
     Texture texture;
     texture.vkFormat = in.u32(12);

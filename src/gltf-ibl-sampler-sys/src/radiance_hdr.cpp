@@ -43,14 +43,23 @@ std::optional<std::string> radianceHdrTruncation(std::span<const std::uint8_t> b
     while (*end == ' ') ++end;
     if (std::strncmp(end, "+X ", 3) != 0) return std::nullopt;
     const long width = std::strtol(end + 3, nullptr, 10);
-    if (width < 8 || width >= 32768) return std::nullopt;  // scanlines of such widths are read flat
+    if (width <= 0 || height <= 0) return std::nullopt;  // no pixels to read
+    // Flat pixels take four bytes each; the codec reads past the end of the
+    // data without a word, so a short file must be refused here.
+    const auto flat_from = [&](std::size_t start) -> std::optional<std::string> {
+        const std::uint64_t needed = 4 * static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+        if (bytes.size() - start >= needed) return std::nullopt;
+        return "the Radiance HDR data ends at byte " + std::to_string(bytes.size()) + ", " + std::to_string(needed - (bytes.size() - start)) +
+               " bytes short of its " + std::to_string(width) + "x" + std::to_string(height) + " pixels";
+    };
+    if (width < 8 || width >= 32768) return flat_from(at);  // scanlines of such widths are read flat
     const auto byte = [&](std::size_t i) -> int { return i < bytes.size() ? bytes[i] : 0; };
     for (long row = 0; row < height; ++row) {
-        // Anything but a run-length scanline of this width makes the codec
-        // read the rest flat, or refuse it.
-        if (byte(at) != 2 || byte(at + 1) != 2 || (byte(at + 2) & 0x80) != 0 || (byte(at + 2) << 8 | byte(at + 3)) != width) {
-            return std::nullopt;
-        }
+        // A scanline that does not start a run-length one makes the codec
+        // read the whole image flat from there.
+        if (byte(at) != 2 || byte(at + 1) != 2 || (byte(at + 2) & 0x80) != 0) return flat_from(at);
+        // One of another width is refused by the codec.
+        if ((byte(at + 2) << 8 | byte(at + 3)) != width) return std::nullopt;
         at += 4;
         for (int channel = 0; channel < 4; ++channel) {
             // Every count takes a byte, so the walk ends with the data.

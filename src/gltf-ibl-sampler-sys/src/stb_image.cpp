@@ -5,10 +5,12 @@
 #include "gltf_ibl_sampler_sys/radiance_hdr.hpp"
 
 #include "vorrik_utils/file_read.hpp"
+#include "vorrik_utils/png_header.hpp"
 
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -50,13 +52,24 @@ ResultCode STBImage::loadHdr(const char* path) {
         std::puts("Warning: input file is not HDR ");
         std::puts("Input will be converted to HDR ");
     }
-    // Refused from the header, before the pixels take their memory.
-    int width = 0;
-    int height = 0;
-    if (stbi_info_from_memory(bytes.data(), size, &width, &height, nullptr) != 0 &&
-        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > maxPanoramaPixels) {
-        return fail("an image of " + std::to_string(width) + "x" + std::to_string(height) + " exceeds the baker's bound of " +
-                    std::to_string(maxPanoramaPixels) + " pixels");
+    // Refused from the header, before the pixels take their memory. A PNG's
+    // size is read from its own header: the codec refuses a large one as an
+    // unknown image type.
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    int codecWidth = 0;
+    int codecHeight = 0;
+    if (const std::optional<vorrik_utils::png::Header> png = vorrik_utils::png::read_header(bytes)) {
+        width = static_cast<std::int64_t>(png->width);
+        height = static_cast<std::int64_t>(png->height);
+    } else if (stbi_info_from_memory(bytes.data(), size, &codecWidth, &codecHeight, nullptr) != 0) {
+        width = codecWidth;
+        height = codecHeight;
+    }
+    const std::string declared = std::to_string(width) + "x" + std::to_string(height);
+    if (width < 0 || height < 0) return fail("its header declares an image of " + declared + ", and a size cannot be negative");
+    if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > maxPanoramaPixels) {
+        return fail("an image of " + declared + " exceeds the baker's bound of " + std::to_string(maxPanoramaPixels) + " pixels");
     }
     // The codec would never finish such a file.
     if (const std::optional<std::string> truncation = radianceHdrTruncation(bytes)) return fail(*truncation);

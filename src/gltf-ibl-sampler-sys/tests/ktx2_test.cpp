@@ -140,7 +140,7 @@ TEST(Ktx2, ReaderRefusesFilesOutsideTheSubsetOrInconsistent) {
         {"level misaligned", [](auto& f) { putU64(f, 128 + 0, 4); }, "level 2 is not aligned"},
         {"level length wrong", [](auto& f) { putU64(f, 112, 8); }, "level 1 has the wrong byte length"},
         {"truncated", [](auto& f) { f.resize(f.size() - 1); }, "lies outside the file"},
-        {"short header", [](auto& f) { f.resize(40); }, "identifier"},
+        {"short header", [](auto& f) { f.resize(40); }, "the file is truncated: its 40 bytes end inside the 80-byte header"},
         {"identifier", [](auto& f) { f[1] = std::byte{'k'}; }, "identifier"},
         {"format", [](auto& f) { putU32(f, 12, 100); }, "format 100 is not supported"},
         {"type size", [](auto& f) { putU32(f, 16, 4); }, "type size"},

@@ -68,7 +68,8 @@ TEST(Lights, ValidationRulesInOrder) {
         {"<light dir='0 0 2e-7'/>", "ok"},
         {"<light dir='0 -2e-7 0'/>", "ok"},
         {"<light dir='0 0 -1'/>", "ok"},
-        {"<light dir='nan 0 0'/>", "ok"},
+        // NaN passes the vanishing rule, and is refused with every other non-finite value.
+        {"<light dir='nan 0 0'/>", "light dir must contain finite values LOC"},
         {"<light mode='trackcom'/>", "ok"},
         {"<light mode='targetbody' target='b'/>", "ok"},
         // Only the first failing rule is reported.
@@ -85,6 +86,21 @@ TEST(Lights, ValidationRulesInOrder) {
         {"<light specular='1 1 1 1'/>", "light@specular: expected array length 3, but found more elements LOC"},
     };
     rows.insert(rows.end(), more.begin(), more.end());
+    // Infinities pass the rules above; NaN is named by them first.
+    for (const char* field : {"range", "bulbradius", "intensity", "cutoff", "innerangle", "nearz"}) {
+        rows.push_back({std::string("<light ") + field + "='inf'/>", std::string("light ") + field + " must be finite LOC"});
+    }
+    for (const char* field : {"pos", "dir", "attenuation", "ambient", "diffuse", "specular"}) {
+        rows.push_back({std::string("<light ") + field + "='1 inf 1'/>", std::string("light ") + field + " must contain finite values LOC"});
+    }
+    const std::vector<Row> finite = {
+        {"<light diffuse='nan 1 1'/>", "light diffuse must contain finite values LOC"},
+        {"<light pos='nan 0 1'/>", "light pos must contain finite values LOC"},
+        {"<light diffuse='-inf 1 1'/>", "light diffuse must contain finite values LOC"},
+        {"<light intensity='-inf'/>", "intensity should not be negative LOC"},
+        {"<light pos='1e38 -1e38 0' diffuse='2 0 0.5'/>", "ok"},
+    };
+    rows.insert(rows.end(), finite.begin(), finite.end());
     check_rows(rows);
 }
 

@@ -6,8 +6,11 @@
 #include <vorrik_utils/format.hpp>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <set>
 #include <unordered_set>
 
@@ -38,10 +41,24 @@ public:
 
     void register_source(const LoadedMeshSource& source, const std::vector<InFileMeshMaterial>& in_file) {
         std::set<std::string> remaining = source.using_meshes;
+        std::vector<std::string> skipped;
+        bool registered = false;
         for (const InFileMeshMaterial& mesh : in_file) {
             const bool selected = source.using_meshes.empty() || source.using_meshes.contains(mesh.name);
             remaining.erase(mesh.name);
-            if (selected) register_mesh(source, mesh);
+            if (!selected) continue;
+            if (std::optional<std::string> why = register_mesh(source, mesh)) {
+                skipped.push_back(std::move(*why));
+            } else {
+                registered = true;
+            }
+        }
+        if (!registered) {
+            // Said here, where it is known: the cooking only finds the source missing.
+            empty_.insert_or_assign(source.asset_name,
+                                    fmt::format("mesh source {} is empty: {} {}", vf::quoted(source.asset_name), source.path.display(),
+                                                skipped.empty() ? std::string("holds no mesh")
+                                                                : "holds no mesh that cleaning leaves: " + fmt::format("{}", fmt::join(skipped, "; "))));
         }
         if (!remaining.empty()) {
             throw CompileError(CompileError::InvalidInput{
@@ -51,9 +68,12 @@ public:
     }
 
     cooking::MeshCookingBuilder& builder() { return builder_; }
+    /// Why each source that registered no mesh has none.
+    const std::map<std::string, std::string>& empty() const { return empty_; }
 
 private:
-    void register_mesh(const LoadedMeshSource& source, const InFileMeshMaterial& mesh) {
+    /// Why the mesh was skipped, or none when it was registered.
+    std::optional<std::string> register_mesh(const LoadedMeshSource& source, const InFileMeshMaterial& mesh) {
         std::size_t id = 0;
         try {
             id = builder_.canonicalize(cooking::canonical_path(source.path, mesh.name), source.asset_name, mesh.name,
@@ -62,11 +82,12 @@ private:
         } catch (const cooking::error::MeshCookingError& failure) {
             vorrik_log::warn(kLogTarget, "skipping invalid mesh asset {} in {}#{}: {}", vf::quoted(source.asset_name),
                              source.path.display(), mesh.name, failure.what());
-            return;
+            return failure.what();
         }
         const std::string path = source.path.with_in_file_path(mesh.name).display();
         // A mesh that several assets share is bound to its material once.
         if (bound_.insert(path).second) bind_material(source, mesh, path, id);
+        return std::nullopt;
     }
 
     void bind_material(const LoadedMeshSource& source, const InFileMeshMaterial& mesh, const std::string& path,
@@ -98,6 +119,7 @@ private:
     MeshModelMetadata& metadata_;
     cooking::MeshCookingBuilder builder_;
     std::unordered_set<std::string> bound_;
+    std::map<std::string, std::string> empty_;
 };
 
 const std::vector<InFileMeshMaterial>* in_file_meshes_of(const asset::AssetLoadOutput& loaded,
@@ -133,6 +155,11 @@ CookedMeshAssets cook_mesh_assets(asset::AssetLoadOutput loaded, const tarquen_s
         out.meshes.meshes = std::move(meshes);
         out.artifacts = std::move(artifacts);
     } catch (const cooking::error::MeshCookingError& failure) {
+        if (const auto* missing = std::get_if<cooking::error::MeshCookingError::UnregisteredSource>(&failure.value())) {
+            if (const auto empty = registration.empty().find(missing->source); empty != registration.empty().end()) {
+                throw CompileError(CompileError::MeshCooking{empty->second});
+            }
+        }
         throw CompileError(CompileError::MeshCooking{failure.what()});
     } catch (const vorrik_utils::Error& failure) {
         throw CompileError(CompileError::InvalidInput{failure.what()});

@@ -8,6 +8,7 @@
 #include <batch_render/types.hpp>
 #include <gpu_ext/extension/export_data.hpp>
 #include <render_toolkit/render_utils/export_sync.hpp>
+#include <render_platform/render/views.hpp>
 #include <render_toolkit/spawn/camera.hpp>
 #include <test_support/render_fixture.hpp>
 
@@ -124,6 +125,46 @@ TEST_F(CaptureRouting, OnlyOneSystemCameraCaptureIsTakenPerFrame) {
     app.update();
     EXPECT_EQ(routed.results(), (std::vector<std::string>{"image 16x16", "closed"}));
     EXPECT_EQ(describe(routed.extra[0].try_take(routed.tasks[1])), "Only one system camera capture request is allowed per frame");
+}
+
+// While drawing is on hold a screenshot would read a stale target: the
+// requests wait, and once the hold ends each sync frame's are taken in a
+// frame of their own, in the order they came.
+TEST_F(CaptureRouting, CapturesAskedWhileDrawingIsOnHoldWaitAndAreTakenFrameByFrameAfterIt) {
+    world().insert_resource(HeldCaptures{});
+    const rp::Handle<rr::Image> system_image = target(16, 16);
+    const rp::Entity system = spawn_camera(system_image, rp::Transform::from_xyz(0, 0, 5));
+    world().insert(system, render_toolkit::spawn::camera::SystemCamera{});
+    world().insert_resource(rr::DrawingOnHold{});
+    Routed first;
+    Routed second;
+    first.ask({SystemCameraTarget{0}, SceneCameraTarget{0, 0}});
+    first.route(world());
+    second.ask({SystemCameraTarget{0}});
+    second.route(world());
+    for (int frame = 0; frame < 3; ++frame) {
+        release_held_captures(world());
+        app.update();
+    }
+    EXPECT_EQ(first.results(), (std::vector<std::string>{"not yet", "not yet"}));
+    EXPECT_EQ(world().resource<HeldCaptures>().frames.size(), 2U);
+    world().remove_resource<rr::DrawingOnHold>();
+    release_held_captures(world());
+    app.update();
+    EXPECT_EQ(first.results(), (std::vector<std::string>{"image 16x16", "image 64x48"}));
+    EXPECT_EQ(second.results(), (std::vector<std::string>{"not yet"})) << "the next frame's system capture waits its turn";
+    // A frame that comes while some are still held queues behind them.
+    Routed third;
+    third.ask({SceneCameraTarget{0, 0}});
+    third.route(world());
+    release_held_captures(world());
+    app.update();
+    EXPECT_EQ(second.results(), (std::vector<std::string>{"image 16x16"}));
+    EXPECT_EQ(third.results(), (std::vector<std::string>{"not yet"}));
+    release_held_captures(world());
+    app.update();
+    EXPECT_EQ(third.results(), (std::vector<std::string>{"image 64x48"}));
+    EXPECT_TRUE(world().resource<HeldCaptures>().frames.empty());
 }
 
 TEST_F(CaptureRouting, ABatchImageIsCapturedAndAnUnconvertibleOneFailsWithTheReason) {

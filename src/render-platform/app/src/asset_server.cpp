@@ -23,6 +23,8 @@ struct AssetServer::Inner {
         LoadState state;
         AssetPath path;
         std::vector<AssetPath> dependencies;
+        /// Its entry in `by_path`.
+        std::string key;
     };
     struct Completed {
         UntypedAssetId id;
@@ -163,7 +165,9 @@ std::shared_ptr<const StrongHandle> AssetServer::load_erased(vorrik_utils::TypeK
     if (record == inner_->types.end()) {
         vorrik_utils::panic("asset type {} has no store: call init_asset for it", type.name);
     }
-    const std::pair<std::size_t, std::string> key{type.index, path.to_string()};
+    // The edit's key apart from the path by a byte no path text holds.
+    const std::pair<std::size_t, std::string> key{type.index, edit != nullptr && !edit->key.empty() ? path.to_string() + '\0' + edit->key
+                                                                                                    : path.to_string()};
     if (const auto known = inner_->by_path.find(key); known != inner_->by_path.end()) {
         if (std::shared_ptr<const StrongHandle> live = known->second.lock()) return live;
     }
@@ -171,7 +175,7 @@ std::shared_ptr<const StrongHandle> AssetServer::load_erased(vorrik_utils::TypeK
     std::shared_ptr<const StrongHandle> strong = record->second.provider->strong(index, path);
     const UntypedAssetId id = strong->id();
     inner_->by_path.insert_or_assign(key, strong);
-    inner_->infos.insert_or_assign(id, Inner::Info{Loading{}, path, {}});
+    inner_->infos.insert_or_assign(id, Inner::Info{Loading{}, path, {}, key.second});
 
     // Refusals are applied like any finished load, in `First`.
     const auto refuse = [&](const std::string& message) {
@@ -259,7 +263,7 @@ std::shared_ptr<const StrongHandle> AssetServer::add_erased(vorrik_utils::TypeKe
     }
     std::shared_ptr<const StrongHandle> strong = record->second.provider->strong(record->second.provider->reserve());
     const UntypedAssetId id = strong->id();
-    inner_->infos.insert_or_assign(id, Inner::Info{Loading{}, AssetPath{}, {}});
+    inner_->infos.insert_or_assign(id, Inner::Info{Loading{}, AssetPath{}, {}, {}});
     inner_->completed.push_back(Inner::Completed{id, std::move(asset), nullptr, {}});
     return strong;
 }
@@ -323,7 +327,7 @@ void AssetServer::forget(const UntypedAssetId& id) const {
     const std::lock_guard lock(inner_->mutex);
     const auto found = inner_->infos.find(id);
     if (found == inner_->infos.end()) return;
-    const auto known = inner_->by_path.find({id.type.index, found->second.path.to_string()});
+    const auto known = inner_->by_path.find({id.type.index, found->second.key});
     if (known != inner_->by_path.end() && known->second.expired()) inner_->by_path.erase(known);
     inner_->infos.erase(found);
 }

@@ -4,6 +4,7 @@
 #include "forward_common.hpp"
 #include "forward_renderer.hpp"
 
+#include <render_platform/app/handle_name.hpp>
 #include <render_platform/app/query.hpp>
 #include <render_platform/app/transform.hpp>
 #include <render_platform/app/visibility.hpp>
@@ -145,10 +146,8 @@ VkDescriptorSet ForwardRenderer::material_set(RenderAssets& assets, const app::A
         // behaviour on the device, so the slot stays empty.
         if (image != nullptr && image->desc().kind != gpu::ImageKind::d2) {
             if (refused_textures_.insert(texture->id().value()).second) {
-                const std::optional<app::AssetPath>* path = texture->path();
-                const std::string name = path != nullptr && *path ? (*path)->to_string() : app::debug_string(texture->id().value());
                 vorrik_log::warn(kLogTarget, "Texture {} is not a 2-D image: the standard material does not support cube-map or skybox images",
-                                 vorrik_utils::format::quoted(name));
+                                 vorrik_utils::format::quoted(app::display_name(*texture)));
             }
             image = nullptr;
         }

@@ -6,8 +6,12 @@
 #include <render_platform/render/tonemapping.hpp>
 
 #include <render_platform/app/assets.hpp>
+#include <render_platform/app/handle_name.hpp>
 
 #include <vorrik_log/log.hpp>
+#include <vorrik_utils/format.hpp>
+
+#include <fmt/format.h>
 
 #include <cmath>
 #include <cstring>
@@ -67,8 +71,14 @@ std::optional<PreparedSkybox> SkyboxPass::prepare(const app::World& world, Rende
     const bool cube = image->desc().kind == gpu::ImageKind::cube;
     if (!cube || !is_turn(skybox->rotation) || !std::isfinite(skybox->brightness)) {
         if (refused_.insert(view.entity.to_bits()).second) {
-            vorrik_log::warn(kLogTarget, "the skybox of camera {} is not drawn: {}", app::debug_string(view.entity),
-                             !cube ? "its image is not a cube" : "its rotation or brightness is not finite or is zero");
+            const gpu::ImageDesc& desc = image->desc();
+            // A file cut by no grid stays one image: say what a cube would need of it.
+            const std::string why = !cube ? fmt::format("its image {} of {}x{} is not a cube: without a grid of faces it is one cell of {}x{}, "
+                                                        "and a cube needs six square faces",
+                                                        vorrik_utils::format::quoted(app::display_name(skybox->image)), desc.width,
+                                                        desc.height, desc.width, desc.height)
+                                          : std::string("its rotation or brightness is not finite or is zero");
+            vorrik_log::warn(kLogTarget, "the skybox of camera {} is not drawn: {}", app::debug_string(view.entity), why);
         }
         return std::nullopt;
     }

@@ -32,7 +32,7 @@ std::optional<std::array<std::uint32_t, 2>> target_size(const app::World& world,
 void extract_views(app::World& world, std::vector<ExtractedView>& views) {
     views.clear();
     const auto* images = world.get_resource<app::Assets<Image>>();
-    if (images == nullptr) return;
+    if (images == nullptr || world.contains_resource<DrawingOnHold>()) return;
     const auto* window = world.get_resource<WindowImage>();
     for (auto [entity, camera, projection, transform, exposure, graph, when_read] :
          world.query<app::Entity, const Camera, Projection, const app::GlobalTransform, app::Opt<const Exposure>,

@@ -157,7 +157,9 @@ TEST_F(SkyboxTest, ARefusedSkyboxIsLoggedOnceAndTheClearColourStays) {
     const auto of_camera = [](std::string why) {
         return [why](app::Entity camera) { return "the skybox of camera " + app::debug_string(camera) + " is not drawn: " + why; };
     };
-    const app::Handle<Image> flat = assets<Image>().add(Image::from_pixels(1, 1, TextureFormat::rgba8_unorm_srgb, {255, 255, 255, 255}));
+    // A 2:1 panorama given as a skybox without a grid of faces.
+    const app::Handle<Image> flat =
+        assets<Image>().add(Image::from_pixels(2, 1, TextureFormat::rgba8_unorm_srgb, {255, 255, 255, 255, 255, 255, 255, 255}));
     // Six faces of 4 x 2 texels: the device takes no such cube, and the
     // frames that show it must go on without it.
     Image oblong = Image::from_pixels(4, 12, TextureFormat::rgba8_unorm_srgb, std::vector<std::uint8_t>(4 * 12 * 4, 255));
@@ -169,7 +171,9 @@ TEST_F(SkyboxTest, ARefusedSkyboxIsLoggedOnceAndTheClearColourStays) {
                                            " is not drawn: image \"image\" (4 x 2 rgba8unorm-srgb): a cube needs square faces and a multiple of 6 layers";
     const float nan = std::nanf("");
     const Case cases[] = {
-        {"a 2-D image", Skybox{flat, kBrightness, Eigen::Quaternionf::Identity()}, of_camera("its image is not a cube")},
+        {"a 2-D image", Skybox{flat, kBrightness, Eigen::Quaternionf::Identity()},
+         of_camera("its image \"" + app::debug_string(flat.id().value()) +
+                   "\" of 2x1 is not a cube: without a grid of faces it is one cell of 2x1, and a cube needs six square faces")},
         {"a zero rotation", Skybox{sky, kBrightness, Eigen::Quaternionf(0.0f, 0.0f, 0.0f, 0.0f)}, of_camera("its rotation or brightness is not finite or is zero")},
         {"a rotation of NaNs", Skybox{sky, kBrightness, Eigen::Quaternionf(nan, 0.0f, 0.0f, 0.0f)}, of_camera("its rotation or brightness is not finite or is zero")},
         {"a cube of faces that are not square", Skybox{not_square, kBrightness, Eigen::Quaternionf::Identity()},

@@ -138,7 +138,10 @@ DynamicImage dyn_image_from_buffer(std::span<const std::uint8_t> bytes, const st
     if (hdr) channels = channels == 4 ? 4 : 3;
     const std::size_t channel = hdr ? 4 : wide ? 2 : 1;
     const std::size_t decoded = std::size_t(std::max(w, 0)) * std::size_t(std::max(h, 0)) * std::size_t(channels) * channel;
-    if (w <= 0 || h <= 0 || decoded > kMaxDecodedBytes) too_large(w, h);
+    if (w <= 0 || h <= 0) {
+        throw TextureError(fmt::format("Could not load texture file: its header declares an image of {}x{}, which holds no pixels", w, h));
+    }
+    if (decoded > kMaxDecodedBytes) too_large(w, h);
     if (decoded / kMaxExpansion > bytes.size()) {
         throw TextureError(fmt::format("Could not load texture file: an image of {}x{} from {} bytes would expand more than {} times", w, h,
                                        bytes.size(), kMaxExpansion));

@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+#include <cstring>
 #include <optional>
 #include <span>
 
@@ -26,6 +28,24 @@ std::optional<render::TextureFormat> cube_format(std::uint32_t vk_format) {
         case 109: return render::TextureFormat::rgba32_float;
         default: return std::nullopt;
     }
+}
+
+/// Whether every texel channel of a float format is finite: a NaN or an
+/// infinity in a sky or environment cube darkens whatever it lights.
+bool all_finite(render::TextureFormat format, const std::vector<std::byte>& pixels) {
+    if (format == render::TextureFormat::rgba16_float) {
+        for (std::size_t at = 0; at + 1 < pixels.size(); at += 2) {
+            const auto high = std::to_integer<std::uint8_t>(pixels[at + 1]);
+            if ((high & 0x7C) == 0x7C) return false;  // exponent all ones
+        }
+    } else if (format == render::TextureFormat::rgba32_float) {
+        for (std::size_t at = 0; at + 3 < pixels.size(); at += 4) {
+            float value;
+            std::memcpy(&value, pixels.data() + at, sizeof(value));
+            if (!std::isfinite(value)) return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -59,6 +79,10 @@ render::Image Ktx2ImageLoader::load(app::Reader& reader, app::LoadContext& conte
     for (std::uint32_t face = 0; face < FACE_COUNT; ++face) {
         for (std::uint32_t level = 0; level < texture.levelCount; ++level) {
             const std::vector<std::byte>& pixels = texture.images[level][face];
+            if (!all_finite(*format, pixels)) {
+                throw TextureError(fmt::format("Failed to load image {}: face {} of level {} holds texels that are not finite (NaN or infinite)",
+                                               name, face, level));
+            }
             const auto* first = reinterpret_cast<const std::uint8_t*>(pixels.data());
             image.data.insert(image.data.end(), first, first + pixels.size());
         }

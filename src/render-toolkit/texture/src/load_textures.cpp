@@ -9,6 +9,8 @@
 #include <vorrik_utils/overloaded.hpp>
 #include <vorrik_utils/path.hpp>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -37,14 +39,28 @@ struct Loader {
     const app::AssetServer& server;
     const app::AssetPath& directory;
     std::uint32_t instance_count;
+    const std::map<std::string, TextureReads>& reads;
     LoadedTextures out;
 
     app::AssetPath resolve(const std::filesystem::path& file) const {
         return app::AssetPath(vorrik_utils::path::normalize_path(directory.path() / file)).with_source(directory.source());
     }
 
-    ImageHandle load_with(const app::AssetPath& path, std::function<void(WrappedImageLoaderSettings&)> edit) const {
-        return server.load_with_settings<render::Image, WrappedImageLoaderSettings>(path, std::move(edit));
+    ImageHandle load_with(const app::AssetPath& path, std::function<void(WrappedImageLoaderSettings&)> edit, std::string key) const {
+        return server.load_with_settings<render::Image, WrappedImageLoaderSettings>(path, std::move(edit), std::move(key));
+    }
+
+    ImageHandle load_d2(const app::AssetPath& path, const visual::Texture& texture, bool srgb) const {
+        // Runs on a loading thread after the call returns: everything by value.
+        return load_with(
+            path,
+            [mips = texture.gen_mipmaps, compress = texture.compress, srgb](WrappedImageLoaderSettings& s) {
+                s.gen_mipmaps = mips;
+                s.enable_compression = compress;
+                s.image_settings.is_srgb = srgb;
+                s.image_settings.sampler = file_texture_sampler();
+            },
+            fmt::format("2d srgb={} mips={} compress={}", srgb, texture.gen_mipmaps, texture.compress));
     }
 
     void file(const std::string& name, const visual::Texture& texture, const std::filesystem::path& file, bool hdr_mode,
@@ -53,19 +69,14 @@ struct Loader {
         const bool ktx2 = path.extension() == "ktx2";
         const bool srgb = texture.color_space == visual::ColorSpace::Srgb;
         switch (texture.type_) {
-            case TextureType::D2:
-                out.images.insert_or_assign(name, std::pair{load_with(path,
-                                                                      // Runs on a loading thread after the
-                                                                      // call returns: everything by value.
-                                                                      [mips = texture.gen_mipmaps, compress = texture.compress,
-                                                                       srgb](WrappedImageLoaderSettings& s) {
-                                                                          s.gen_mipmaps = mips;
-                                                                          s.enable_compression = compress;
-                                                                          s.image_settings.is_srgb = srgb;
-                                                                          s.image_settings.sampler = file_texture_sampler();
-                                                                      }),
-                                                            texture.type_});
+            case TextureType::D2: {
+                const auto read = reads.find(name);
+                const TextureReads how = read != reads.end() ? read->second : TextureReads{true, false};
+                // Data is never decoded as sRGB; a map read only as data is not read as colour at all.
+                out.images.insert_or_assign(name, std::pair{load_d2(path, texture, srgb && how.colour), texture.type_});
+                if (how.data) out.data_images.insert_or_assign(name, load_d2(path, texture, false));
                 break;
+            }
             case TextureType::Skybox: {
                 if (ktx2) {
                     out.images.insert_or_assign("skybox", std::pair{server.load<render::Image>(path), texture.type_});
@@ -73,14 +84,21 @@ struct Loader {
                 }
                 std::optional<SkyboxGrid> grid;
                 if (texture.grid_size && texture.grid_layout) grid = SkyboxGrid{(*texture.grid_size)[0], (*texture.grid_size)[1], *texture.grid_layout};
-                out.images.insert_or_assign("skybox", std::pair{load_with(path,
-                                                                          [grid, srgb](WrappedImageLoaderSettings& s) {
-                                                                              s.gen_mipmaps = false;
-                                                                              s.enable_compression = false;
-                                                                              s.image_settings.is_srgb = srgb;
-                                                                              s.image_settings.sampler = file_texture_sampler();
-                                                                              s.extract_skybox = grid;
-                                                                          }),
+                std::string key = fmt::format("skybox srgb={}", srgb);
+                if (grid) {
+                    key += fmt::format(" grid={}x{}", grid->rows, grid->cols);
+                    for (const auto cell : grid->layout) key += fmt::format(" {}", static_cast<int>(cell));
+                }
+                out.images.insert_or_assign("skybox", std::pair{load_with(
+                                                                    path,
+                                                                    [grid, srgb](WrappedImageLoaderSettings& s) {
+                                                                        s.gen_mipmaps = false;
+                                                                        s.enable_compression = false;
+                                                                        s.image_settings.is_srgb = srgb;
+                                                                        s.image_settings.sampler = file_texture_sampler();
+                                                                        s.extract_skybox = grid;
+                                                                    },
+                                                                    std::move(key)),
                                                                 texture.type_});
                 break;
             }
@@ -175,7 +193,8 @@ render::SamplerDescriptor file_texture_sampler() {
 }
 
 LoadedTextures load_textures(const std::map<std::string, visual::Texture>& textures, const app::AssetServer& asset_server,
-                             const app::AssetPath& scene_asset_dir, std::uint32_t instance_count) {
+                             const app::AssetPath& scene_asset_dir, std::uint32_t instance_count,
+                             const std::map<std::string, TextureReads>& reads) {
     const std::string* diff = choose_environment(textures, TextureType::EnvDiff);
     const std::string* spec = choose_environment(textures, TextureType::EnvSpec);
     const std::string* hdr = choose_environment(textures, TextureType::EnvHDR);
@@ -185,7 +204,7 @@ LoadedTextures load_textures(const std::map<std::string, visual::Texture>& textu
                          "Ambiguous environment config: both EnvHDR and a prebaked EnvDiff/EnvSpec pair are present; using the prebaked pair "
                          "and ignoring EnvHDR.");
     }
-    Loader loader{asset_server, scene_asset_dir, instance_count, {}};
+    Loader loader{asset_server, scene_asset_dir, instance_count, reads, {}};
     for (const auto& entry : textures) {
         // Named references rather than a structured binding, which the
         // fuzzing build's clang 14 cannot capture in the lambdas below.

@@ -108,5 +108,84 @@ TEST(Ktx2ImageLoader, AKtx2FileThatIsNotACubeIsRefusedNamingIt) {
                 ::testing::HasSubstr("must be a cube map"));
 }
 
+// A cube of 2 x 2 faces of one grey, in rgba16float or rgba32float.
+IBLLib::ktx2::Texture grey_cube(std::uint32_t vk_format) {
+    IBLLib::ktx2::Texture cube;
+    cube.vkFormat = vk_format;
+    cube.width = cube.height = 2;
+    cube.faceCount = 6;
+    std::vector<std::byte> face;
+    for (int channel = 0; channel < 4 * 4; ++channel) {
+        if (vk_format == 97) {
+            const auto half = std::bit_cast<std::array<std::byte, 2>>(static_cast<_Float16>(0.5f));
+            face.insert(face.end(), half.begin(), half.end());
+        } else {
+            const auto single = std::bit_cast<std::array<std::byte, 4>>(0.5f);
+            face.insert(face.end(), single.begin(), single.end());
+        }
+    }
+    cube.images = {std::vector<std::vector<std::byte>>(6, face)};
+    return cube;
+}
+
+void write_ktx2(AssetRig& rig, const std::string& path, const IBLLib::ktx2::Texture& texture) {
+    const std::vector<std::byte> file = IBLLib::ktx2::write(texture);
+    const auto* first = reinterpret_cast<const std::uint8_t*>(file.data());
+    rig.write(path, std::vector<std::uint8_t>(first, first + file.size()));
+}
+
+TEST(Ktx2ImageLoader, ACubeHoldingNonFiniteTexelsIsRefusedNamingTheFileAndTheFace) {
+    Ktx2Rig rig;
+    struct Case {
+        const char* path;
+        std::uint32_t vk_format;
+        std::uint32_t face;
+        std::vector<std::byte> texel;  // the first channel of the face's second texel
+    };
+    const auto half = [](std::uint16_t bits) { return std::vector{std::byte(bits & 0xFF), std::byte(bits >> 8)}; };
+    const auto single = [](float value) {
+        const auto bytes = std::bit_cast<std::array<std::byte, 4>>(value);
+        return std::vector<std::byte>(bytes.begin(), bytes.end());
+    };
+    const Case cases[] = {
+        {"env/nan16.ktx2", 97, 2, half(0x7E00)},
+        {"env/inf16.ktx2", 97, 5, half(0x7C00)},
+        {"env/minus_inf16.ktx2", 97, 0, half(0xFC00)},
+        {"env/nan32.ktx2", 109, 3, single(std::nanf(""))},
+        {"env/inf32.ktx2", 109, 1, single(INFINITY)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        IBLLib::ktx2::Texture cube = grey_cube(c.vk_format);
+        const std::size_t texel_bytes = c.vk_format == 97 ? 8 : 16;
+        std::copy(c.texel.begin(), c.texel.end(), cube.images[0][c.face].begin() + texel_bytes);
+        write_ktx2(rig, c.path, cube);
+        EXPECT_EQ(rig.error(rig.server().load<render::Image>(app::AssetPath(std::string(c.path)))),
+                  std::string("Failed to load image ") + c.path + ": face " + std::to_string(c.face) +
+                      " of level 0 holds texels that are not finite (NaN or infinite)");
+    }
+    // The same cubes without the bad texel load.
+    for (const std::uint32_t format : {97u, 109u}) {
+        const std::string path = "env/grey" + std::to_string(format) + ".ktx2";
+        write_ktx2(rig, path, grey_cube(format));
+        EXPECT_NE(rig.image(rig.server().load<render::Image>(app::AssetPath(path))), nullptr) << path;
+    }
+}
+
+TEST(Ktx2ImageLoader, AFileCutInsideItsHeaderIsRefusedAsTruncated) {
+    Ktx2Rig rig;
+    const std::vector<std::byte> whole = IBLLib::ktx2::write(grey_cube(97));
+    const auto* first = reinterpret_cast<const std::uint8_t*>(whole.data());
+    for (const std::size_t size : {std::size_t{40}, std::size_t{79}}) {
+        const std::string path = "env/cut" + std::to_string(size) + ".ktx2";
+        rig.write(path, std::vector<std::uint8_t>(first, first + size));
+        EXPECT_EQ(rig.error(rig.server().load<render::Image>(app::AssetPath(path))),
+                  "KTX2 file " + path + ": the file is truncated: its " + std::to_string(size) + " bytes end inside the 80-byte header");
+    }
+    rig.write("env/short.ktx2", std::vector<std::uint8_t>(first, first + 11));
+    EXPECT_EQ(rig.error(rig.server().load<render::Image>(app::AssetPath(std::string("env/short.ktx2")))),
+              "KTX2 file env/short.ktx2: identifier missing");
+}
+
 }  // namespace
 }  // namespace render_toolkit::io::texture

@@ -4,13 +4,17 @@
 #include "asset_rig.hpp"
 #include "image_fixtures.hpp"
 
+#include <render_platform/app/testing/gated_reader.hpp>
+
 #include <vorrik_log/testing/log_capture.hpp>
 
 #include <gtest/gtest.h>
 
 #include <future>
 #include <limits>
+#include <map>
 #include <memory>
+#include <optional>
 
 namespace render_toolkit::io::texture {
 namespace {
@@ -19,6 +23,7 @@ namespace app = render_platform::app;
 namespace render = render_platform::render;
 namespace visual = tarquen_scene_descriptor::visual;
 using testing::AssetRig;
+using render_platform::app::testing::GatedReader;
 using testing::encode_png;
 using testing::photo_like;
 using visual::TextureType;
@@ -216,19 +221,59 @@ TEST(LoadTextures, FileTexturesAndSkyboxes) {
     EXPECT_EQ(image->sampler, render::ImageSampler(file_texture_sampler()));
 }
 
-/// Files below `root`, opened only once `open` is released.
-class GatedReader final : public app::AssetReader {
-public:
-    GatedReader(std::filesystem::path root, std::shared_future<void> open) : files_(std::move(root)), open_(std::move(open)) {}
-    std::unique_ptr<app::Reader> read(const std::filesystem::path& path) const override {
-        open_.wait();
-        return files_.read(path);
+// One file named by textures of different colour spaces, and read by
+// materials as colour, as data or both: each reading is an image of its own.
+TEST(LoadTextures, EachReadingOfAFileIsAnImageOfItsOwn) {
+    AssetRig rig;
+    rig.write("scenes/a/paint.png", encode_png(std::vector<std::uint8_t>(4 * 4 * 4, 128), 4, 4));
+    const auto named = [](visual::ColorSpace space) {
+        visual::Texture t = file("paint.png");
+        t.color_space = space;
+        return t;
+    };
+    using Space = visual::ColorSpace;
+    struct Case {
+        const char* name;
+        Space space;
+        TextureReads reads;
+        render::TextureFormat image;
+        std::optional<render::TextureFormat> data;
+    };
+    const Case cases[] = {
+        {"srgb colour", Space::Srgb, {true, false}, render::TextureFormat::rgba8_unorm_srgb, std::nullopt},
+        {"srgb data", Space::Srgb, {false, true}, render::TextureFormat::rgba8_unorm, render::TextureFormat::rgba8_unorm},
+        {"srgb both", Space::Srgb, {true, true}, render::TextureFormat::rgba8_unorm_srgb, render::TextureFormat::rgba8_unorm},
+        {"linear colour", Space::Linear, {true, false}, render::TextureFormat::rgba8_unorm, std::nullopt},
+        {"linear data", Space::Linear, {false, true}, render::TextureFormat::rgba8_unorm, render::TextureFormat::rgba8_unorm},
+    };
+    std::map<std::string, visual::Texture> textures;
+    std::map<std::string, TextureReads> reads;
+    for (const Case& c : cases) {
+        textures.emplace(c.name, named(c.space));
+        reads.emplace(c.name, c.reads);
     }
+    textures.emplace("unread", named(Space::Srgb));
+    const LoadedTextures loaded = load_textures(textures, rig.server(), kScenes, 1, reads);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const render::Image* image = rig.image(loaded.images.at(c.name).first);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->format, c.image);
+        ASSERT_EQ(loaded.data_images.contains(c.name), c.data.has_value());
+        if (c.data) {
+            const render::Image* data = rig.image(loaded.data_images.at(c.name));
+            ASSERT_NE(data, nullptr);
+            EXPECT_EQ(data->format, *c.data);
+        }
+    }
+    EXPECT_EQ(rig.image(loaded.images.at("unread").first)->format, render::TextureFormat::rgba8_unorm_srgb) << "read as colour";
+    // Equal readings share one image; the linear colour image is the data one too.
+    EXPECT_EQ(loaded.images.at("srgb colour").first, loaded.images.at("unread").first);
+    EXPECT_EQ(loaded.images.at("linear colour").first, loaded.data_images.at("srgb data"));
+    EXPECT_EQ(loaded.data_images.at("srgb both"), loaded.data_images.at("linear data"));
+    EXPECT_FALSE(loaded.images.at("srgb colour").first == loaded.images.at("linear colour").first);
+}
 
-private:
-    app::FileAssetReader files_;
-    std::shared_future<void> open_;
-};
 
 // The settings of a file texture are applied on a loading thread, after the
 // catalog they came from may be gone.

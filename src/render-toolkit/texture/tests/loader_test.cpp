@@ -121,6 +121,34 @@ TEST(Decoding, AnHdrImageWhoseRunLengthDataEndsInsideAScanlineIsRefused) {
     EXPECT_EQ(dyn_image_from_buffer(good, std::nullopt).width, 16u);
 }
 
+TEST(MipTextureLoader, AnHdrImageWhoseFlatPixelsEndBeforeTheImageIsRefusedNamingTheFile) {
+    // Widths below 8 are always flat; a wider image is read flat from a
+    // scanline that does not open with a run-length mark.
+    const auto flat = [](int width, int height) {
+        std::string file = fmt::format("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y {} +X {}\n", height, width);
+        for (int i = 0; i < width * height; ++i) file += "\x80\x80\x80\x81";
+        return file;
+    };
+    struct Case {
+        const char* path;
+        std::string whole;
+        std::size_t kept;
+        const char* size;
+    };
+    const Case cases[] = {{"narrow.hdr", flat(7, 75), 200, "7x75"}, {"wide.hdr", flat(16, 4), 100, "16x4"}};
+    AssetRig rig;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        rig.write(std::string(c.path), c.whole);
+        EXPECT_NE(rig.image(load(rig, c.path)), nullptr) << "the whole file loads";
+        const std::string cut = std::string("cut_") + c.path;
+        rig.write(cut, c.whole.substr(0, c.kept));
+        EXPECT_EQ(rig.error(load(rig, cut)),
+                  fmt::format("Failed to load image {}: Could not load texture file: the Radiance HDR data ends at byte {}, {} bytes short of its {} pixels",
+                              cut, c.kept, c.whole.size() - c.kept, c.size));
+    }
+}
+
 TEST(MipTextureLoader, AnHdrImageWhoseHeaderEndsInALineOfNulBytesIsRefusedNamingTheFile) {
     std::vector<float> rgb(16 * 4 * 3);
     for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = 0.5f + float(i % 7);

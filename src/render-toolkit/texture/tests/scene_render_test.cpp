@@ -71,14 +71,16 @@ protected:
     /// `textures`, after frames that let that texture's load end in `Loaded` or `Failed`.
     render::StandardMaterial material_with(const visual::Material& described, const std::map<std::string, visual::Texture>& textures) {
         const app::AssetServer& server = world().resource<app::AssetServer>();
-        const LoadedTextures loaded = load_textures(textures, server, app::AssetPath(std::filesystem::path("scenes/a")), 1);
-        const std::unique_ptr<shader::CommonMaterial> material = material::create_material(described, loaded.images);
+        const LoadedTextures loaded = load_textures(textures, server, app::AssetPath(std::filesystem::path("scenes/a")), 1,
+                                                    material::texture_reads({{"material", described}}));
+        const std::unique_ptr<shader::CommonMaterial> material = material::create_material(described, loaded.images, loaded.data_images);
         const auto* standard = material->downcast<render::StandardMaterial>();
         if (standard == nullptr) {
             ADD_FAILURE() << "not a standard material";
             return {};
         }
-        image = loaded.images.at(textures.begin()->first).first;
+        const std::string& name = textures.begin()->first;
+        image = loaded.data_images.contains(name) ? loaded.data_images.at(name) : loaded.images.at(name).first;
         const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
         while (std::holds_alternative<app::Loading>(server.get_load_state(image).value_or(app::Loading{})) &&
                std::chrono::steady_clock::now() < give_up) {
@@ -268,6 +270,38 @@ TEST_F(SceneRenderTest, ANormalMappedDomeIsBrightOnTheSideFacingTheLightForBothT
             }
         }
     }
+}
+
+// A flat normal map (every texel 128, 128, 255) bends no normal: whatever
+// colour space its texture declares, the plane shades as the plain one.
+TEST_F(SceneRenderTest, AFlatNormalMapShadesLikeThePlainPlaneWhateverItsColourSpace) {
+    write_texture("flat_normal.png", testing::encode_png(testing::flat(8, 8, {128, 128, 255, 255}), 8, 8));
+    world().resource_mut<render::AmbientLight>()->brightness = 0.0f;
+    render::DirectionalLight sun;
+    sun.illuminance = 2000.0f;
+    // From the side, so that a bent normal shows.
+    const app::Entity lamp = world().spawn(sun, render::testing::looking(Eigen::Vector3f::Zero(), Eigen::Vector3f(-1.0f, -1.0f, -0.3f)));
+    visual::Material plain;
+    plain.color = {1, 1, 1, 1};
+    plain.metallic = 0.0f;
+    plain.roughness = 1.0f;
+    const std::unique_ptr<shader::CommonMaterial> bare_material = material::create_material(plain, {});
+    const int bare = pixel(draw_plane(*bare_material->downcast<render::StandardMaterial>()), 32, 32)[0];
+    for (const std::optional<visual::ColorSpace> space : {std::optional<visual::ColorSpace>{}, std::optional(visual::ColorSpace::Srgb),
+                                                          std::optional(visual::ColorSpace::Linear)}) {
+        SCOPED_TRACE(!space ? "no colour space" : *space == visual::ColorSpace::Srgb ? "sRGB" : "linear");
+        visual::Texture texture;
+        texture.source.value = visual::TextureSource::File{"../tex/flat_normal.png"};
+        if (space) texture.color_space = *space;
+        visual::Material mapped = plain;
+        mapped.layers = {visual::Layer{"flat", visual::MaterialRole::Normal}};
+        const render::StandardMaterial standard = material_with(mapped, {{"flat", texture}});
+        ASSERT_TRUE(std::holds_alternative<app::Loaded>(load_state()));
+        ASSERT_TRUE(standard.normal_map_texture.has_value());
+        const int shaded = pixel(draw_plane(standard), 32, 32)[0];
+        EXPECT_NEAR(shaded, bare, 2) << "plain plane " << bare;
+    }
+    world().despawn(lamp);
 }
 
 }  // namespace

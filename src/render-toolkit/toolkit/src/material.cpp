@@ -42,6 +42,19 @@ std::optional<texture::ImageHandle> usable_texture(const std::optional<std::stri
     return found->second.first;
 }
 
+/// A data slot's texture: its linear reading when it has one.
+std::optional<texture::ImageHandle> usable_data_texture(const std::optional<std::string>& name, const TextureTable& textures,
+                                                        const DataTextureTable& data_textures) {
+    if (name) {
+        if (const auto linear = data_textures.find(*name); linear != data_textures.end()) return linear->second;
+    }
+    return usable_texture(name, textures);
+}
+
+bool is_data(visual::MaterialRole role) {
+    return role == visual::MaterialRole::Normal || role == visual::MaterialRole::Orm || role == visual::MaterialRole::DetailNormal;
+}
+
 Eigen::Matrix<float, 2, 3> uv_transform_of(const visual::Material& material) {
     const float rx = material.tex_uniform ? material.tex_repeat[0] : 1.0f;
     const float ry = material.tex_uniform ? material.tex_repeat[1] : 1.0f;
@@ -66,7 +79,24 @@ render_platform::render::AlphaMode alpha_mode_of(const visual::AlphaMode& mode) 
 
 }  // namespace
 
-std::unique_ptr<shader::CommonMaterial> create_material(const visual::Material& material, const TextureTable& textures) {
+std::map<std::string, texture::TextureReads> texture_reads(const std::map<std::string, visual::Material>& materials) {
+    std::map<std::string, texture::TextureReads> out;
+    for (const auto& [key, material] : materials) {
+        if (material.texture_name) {
+            out[*material.texture_name].colour = true;
+            continue;
+        }
+        for (const visual::Layer& layer : material.layers) {
+            if (!layer.texture_name) continue;
+            texture::TextureReads& reads = out[*layer.texture_name];
+            (is_data(layer.role) ? reads.data : reads.colour) = true;
+        }
+    }
+    return out;
+}
+
+std::unique_ptr<shader::CommonMaterial> create_material(const visual::Material& material, const TextureTable& textures,
+                                                        const DataTextureTable& data_textures) {
     StandardMaterial standard;
     std::optional<texture::ImageHandle> detail_normal;
     if (material.texture_name) {
@@ -75,7 +105,8 @@ std::unique_ptr<shader::CommonMaterial> create_material(const visual::Material& 
         // Every layer overwrites its slot, so the last layer of a role wins
         // even when its texture is unusable.
         for (const visual::Layer& layer : material.layers) {
-            std::optional<texture::ImageHandle> found = usable_texture(layer.texture_name, textures);
+            std::optional<texture::ImageHandle> found = is_data(layer.role) ? usable_data_texture(layer.texture_name, textures, data_textures)
+                                                                            : usable_texture(layer.texture_name, textures);
             switch (layer.role) {
                 case visual::MaterialRole::Rgb:
                 case visual::MaterialRole::Rgba: standard.base_color_texture = std::move(found); break;
@@ -116,9 +147,9 @@ std::unique_ptr<shader::CommonMaterial> create_material(const visual::Material& 
 }
 
 std::map<std::string, std::unique_ptr<shader::CommonMaterial>> create_materials(
-    const std::map<std::string, visual::Material>& materials, const TextureTable& textures) {
+    const std::map<std::string, visual::Material>& materials, const TextureTable& textures, const DataTextureTable& data_textures) {
     std::map<std::string, std::unique_ptr<shader::CommonMaterial>> out;
-    for (const auto& [name, material] : materials) out.emplace(name, create_material(material, textures));
+    for (const auto& [name, material] : materials) out.emplace(name, create_material(material, textures, data_textures));
     return out;
 }
 

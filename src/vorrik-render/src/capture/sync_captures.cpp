@@ -12,6 +12,7 @@
 #include <render_platform/app/observer.hpp>
 #include <render_platform/render/camera.hpp>
 #include <render_platform/render/screenshot.hpp>
+#include <render_platform/render/views.hpp>
 #include <render_toolkit/render_utils/export_sync.hpp>
 #include <render_toolkit/taa/temporal_anti_aliasing.hpp>
 
@@ -168,15 +169,35 @@ private:
     bool system_taken_ = false;
 };
 
-}  // namespace
-
-void SyncCaptures::apply(rp::World& world) {
+void route_captures(rp::World& world, std::vector<CaptureReq>& requests) {
     {
         CaptureRouter router(world);
         for (CaptureReq& request : requests) router.route(request);
     }
     requests.clear();
     world.flush();
+}
+
+bool on_hold(const rp::World& world) { return world.contains_resource<rr::DrawingOnHold>(); }
+
+}  // namespace
+
+void release_held_captures(rp::World& world) {
+    auto* held = world.get_resource<HeldCaptures>();
+    if (held == nullptr || held->frames.empty() || on_hold(world)) return;
+    std::vector<CaptureReq> requests = std::move(world.resource_mut<HeldCaptures>()->frames.front());
+    world.resource_mut<HeldCaptures>()->frames.pop_front();
+    route_captures(world, requests);
+}
+
+void SyncCaptures::apply(rp::World& world) {
+    const auto* held = world.get_resource<HeldCaptures>();
+    if (held != nullptr && (on_hold(world) || !held->frames.empty())) {
+        world.resource_mut<HeldCaptures>()->frames.push_back(std::move(requests));
+        requests.clear();
+        return;
+    }
+    route_captures(world, requests);
 }
 
 }  // namespace vorrik_render::capture

@@ -102,6 +102,7 @@ void RenderDelegate::configure_app(rp::App& app) {
     if (!app.world().contains_resource<load_model::ModelsOnLoading>()) app.insert_resource(load_model::ModelsOnLoading{});
     if (!app.world().contains_resource<transform::RenderLidarPoints>()) app.insert_resource(transform::RenderLidarPoints{});
     app.insert_resource(capture::CaptureReqMap{});
+    app.insert_resource(capture::HeldCaptures{});
     // The fatal error's text goes to the client, which reports it at join.
     app.add_observer(rp::observer("vorrik_render::service::record_panic", [outcome = outcome_](rp::Trigger<rp::PanicEvent> panic) {
         const std::lock_guard lock(outcome->mutex);
@@ -170,6 +171,7 @@ void RenderDelegate::on_update(rp::World& world) {
             });
         }
     }
+    capture::release_held_captures(world);
     if (ends_application(world)) {
         // That was the last request read: what the client sends from now on
         // is never answered, and the rest of this frame may take seconds.

@@ -4,6 +4,7 @@
 #include <zirivirid/event.hpp>
 #include <zirivirid/io/render/render_assets.hpp>
 #include <zirivirid/render/environment.hpp>
+#include <zirivirid/scene/scene_loads.hpp>
 #include <zirivirid/scene/scene_plugin.hpp>
 #include <zirivirid/ui/selection_info.hpp>
 
@@ -16,6 +17,7 @@
 #include <rararerud_hl/model/file_info.hpp>
 #include <rararerud_hl/model/keyframe.hpp>
 #include <rararerud_hl/model/visual.hpp>
+#include <render_platform/app/handle_name.hpp>
 #include <render_platform/app/transform.hpp>
 #include <render_platform/app/visibility.hpp>
 #include <render_platform/render/light.hpp>
@@ -141,6 +143,24 @@ render_toolkit::scene::SceneMeta meta_of(const io::SceneInstanceSettings& entry,
     return meta;
 }
 
+/// What the spawn asked the asset server to load from files, each once.
+std::vector<SceneLoads::Pending> file_loads(const io::render::SceneRenderAssets& assets, const gsrender::SplatRenderHandles& splats) {
+    std::vector<SceneLoads::Pending> out;
+    const auto add = [&](const auto& handle) {
+        const rp::UntypedAssetId id = handle.id().untyped();
+        const std::optional<rp::AssetPath>* path = handle.path();
+        if (path == nullptr || !*path) return;  // built at once, without a file
+        if (std::none_of(out.begin(), out.end(), [&](const SceneLoads::Pending& seen) { return seen.id == id; })) {
+            out.push_back({id, rp::display_name(handle)});
+        }
+    };
+    for (const auto& [name, image] : assets.textures) add(image);
+    for (const auto& [name, image] : assets.data_textures) add(image);
+    if (assets.pending_env) add(assets.pending_env->source);
+    for (const auto& [name, cloud] : splats) add(cloud);
+    return out;
+}
+
 std::vector<std::string> keyframe_names(const rararerud_core::model::Model& model) {
     std::vector<std::string> out;
     const auto& stored = model.components().get<rararerud_hl::model::keyframe::KeyFrames>().keyframes;
@@ -175,6 +195,9 @@ void spawn_from_model(rararerud_core::model::Model model, rp::AssetSourceId sour
 
     // Nothing has changed until here: a missing part leaves the old scene.
     rp::Commands& commands = params.visual_params.commands;
+    commands.queue_fn("zirivirid::scene::hold_for_scene_loads", [loads = file_loads(assets, splats)](rp::World& world) {
+        hold_for_scene_loads(world, loads);
+    });
     const auto& visual = parts.visuals.visual;
     params.gizmos_settings.joint_color = visual.joint_color;
     params.gizmos_settings.bounding_volume_color = visual.bv_color;

@@ -6,6 +6,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace mjcf {
 namespace {
 
@@ -30,6 +33,13 @@ void Material::validate() const {
     if (texture && !layers.empty())
         throw ParseError::invalid_model(
             fmt::format("Material {} cannot have both texture and layer {}", name.value_or(""), info));
+    // After the rules above: NaN or infinite strengths and texture
+    // coordinates would shade or sample nothing defined.
+    if (emissionintensity && !std::isfinite(*emissionintensity))
+        throw ParseError::invalid_model(fmt::format("material emissionintensity must be finite {}", info));
+    const auto finite = [](const auto& values) { return !values || std::ranges::all_of(*values, [](float v) { return std::isfinite(v); }); };
+    if (!finite(texrepeat)) throw ParseError::invalid_model(fmt::format("material texrepeat must contain finite values {}", info));
+    if (!finite(detailpara)) throw ParseError::invalid_model(fmt::format("material detailpara must contain finite values {}", info));
 }
 
 }  // namespace mjcf

@@ -6,8 +6,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace mjcf {
 namespace {
@@ -15,6 +18,17 @@ namespace {
 void check_not_negative(const std::optional<float>& value, std::string_view what, const std::string& info) {
     if (value && !(*value >= 0.0f))
         throw ParseError::invalid_model(fmt::format("{} should not be negative {}", what, info));
+}
+
+/// A NaN or infinite colour, place or strength would blacken or hide what the light touches.
+template <std::size_t N>
+void check_finite(const std::optional<std::array<float, N>>& values, std::string_view what, const std::string& info) {
+    if (values && !std::ranges::all_of(*values, [](float v) { return std::isfinite(v); }))
+        throw ParseError::invalid_model(fmt::format("light {} must contain finite values {}", what, info));
+}
+
+void check_finite(const std::optional<float>& value, std::string_view what, const std::string& info) {
+    if (value && !std::isfinite(*value)) throw ParseError::invalid_model(fmt::format("light {} must be finite {}", what, info));
 }
 
 }  // namespace
@@ -43,6 +57,16 @@ void Light::validate() const {
             if (!(c >= 0.0f))
                 throw ParseError::invalid_model(fmt::format("attenuation should not contain negative values {}", info));
     if (nearz && !(*nearz > 0.0f)) throw ParseError::invalid_model(fmt::format("nearz should be positive {}", info));
+    // After the rules above, which name NaN in their own words.
+    using Triple = std::optional<std::array<float, 3>>;
+    for (const auto& [values, what] : {std::pair<const Triple*, std::string_view>{&pos, "pos"}, {&dir, "dir"}, {&attenuation, "attenuation"},
+                                       {&ambient, "ambient"}, {&diffuse, "diffuse"}, {&specular, "specular"}}) {
+        check_finite(*values, what, info);
+    }
+    for (const auto& [value, what] : {std::pair<const std::optional<float>*, std::string_view>{&cutoff, "cutoff"}, {&range, "range"},
+                                      {&bulbradius, "bulbradius"}, {&intensity, "intensity"}, {&innerangle, "innerangle"}, {&nearz, "nearz"}}) {
+        check_finite(*value, what, info);
+    }
 }
 
 }  // namespace mjcf

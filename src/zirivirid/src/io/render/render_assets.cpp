@@ -58,8 +58,9 @@ SceneRenderAssets create_render_assets(const rararerud_core::model::Model& model
                                                                                         meshes.textures.end());
     const std::map<std::string, tarquen_scene_descriptor::visual::Material> material_list(meshes.materials.begin(),
                                                                                           meshes.materials.end());
-    auto textures = render_toolkit::io::texture::load_textures(texture_list, asset_server, base_path, instance_count);
-    auto raw_materials = render_toolkit::io::material::create_materials(material_list, textures.images);
+    auto textures = render_toolkit::io::texture::load_textures(texture_list, asset_server, base_path, instance_count,
+                                                               render_toolkit::io::material::texture_reads(material_list));
+    auto raw_materials = render_toolkit::io::material::create_materials(material_list, textures.images, textures.data_images);
 
     RenderAssetsBuilder builder(meshes, asset_server, std::move(textures), std::move(raw_materials), instance_count,
                                 simplify ? simplify_used(geometries, meshes) : decltype(simplify_used(geometries, meshes)){});

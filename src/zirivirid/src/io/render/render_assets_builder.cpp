@@ -296,6 +296,7 @@ SceneRenderAssets RenderAssetsBuilder::finish() && {
         out.textures.emplace(name, image.first);
         out.texture_types.emplace(name, image.second);
     }
+    out.data_textures = std::move(textures_.data_images);
     for (const auto& [id, name] : out.material_names) {
         const auto& texture = meshes_.materials.at(name).texture_name;
         if (!texture) continue;

@@ -127,10 +127,13 @@ public:
 
 namespace asset_detail {
 
-/// An edit of a load's settings, of the settings type `type`.
+/// An edit of a load's settings, of the settings type `type`; `key` names
+/// what it sets, so that loads of one path under different edits are
+/// different assets.
 struct SettingsEdit {
     vorrik_utils::TypeKey type;
     std::function<void(void*)> apply;
+    std::string key;
 };
 
 /// The text of the asset's meta file, or none when it has none. Throws
@@ -238,11 +241,14 @@ public:
         return load<T>(AssetPath::parse(text));
     }
     /// Like `load`, with `edit` applied to the settings the loader would use;
-    /// a loader of another settings type ignores it with a warning.
+    /// a loader of another settings type ignores it with a warning. Loads of
+    /// one path share a handle while their `key`s (what the edit sets, as
+    /// text) are equal: the same file read as colour and as data is two
+    /// assets.
     template <class T, class S>
-    Handle<T> load_with_settings(const AssetPath& path, std::function<void(S&)> edit) const {
-        auto erased = std::make_shared<const asset_detail::SettingsEdit>(
-            asset_detail::SettingsEdit{vorrik_utils::type_key<S>(), [edit = std::move(edit)](void* settings) { edit(*static_cast<S*>(settings)); }});
+    Handle<T> load_with_settings(const AssetPath& path, std::function<void(S&)> edit, std::string key = {}) const {
+        auto erased = std::make_shared<const asset_detail::SettingsEdit>(asset_detail::SettingsEdit{
+            vorrik_utils::type_key<S>(), [edit = std::move(edit)](void* settings) { edit(*static_cast<S*>(settings)); }, std::move(key)});
         return Handle<T>::strong(load_erased(vorrik_utils::type_key<T>(), path, std::move(erased)));
     }
 

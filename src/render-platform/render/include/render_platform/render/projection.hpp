@@ -18,8 +18,9 @@ struct PerspectiveProjection {
     /// Width over height; set from the target's size each frame.
     float aspect_ratio = 1.0f;
     float near = 0.1f;
-    /// Where the camera's depth range ends for drawings of its frustum; the
-    /// projection itself has no far plane.
+    /// Where drawings of the camera's frustum end, and where the skybox is
+    /// placed, so the distance fog sees the sky there; the projection itself
+    /// has no far plane.
     float far = 1000.0f;
 
     Eigen::Matrix4f matrix() const;

@@ -40,6 +40,11 @@ struct ExtractedView {
     bool drawn_when_read = false;
 };
 
+/// A resource: while the world holds it no camera draws, so every target
+/// (the window's too) keeps the last picture drawn into it. A scene whose
+/// textures are still loading is held so, rather than shown without them.
+struct DrawingOnHold {};
+
 /// The image a target draws into: an image target's, or the window's while a
 /// `WindowImage` exists; none otherwise.
 const app::Handle<Image>* resolve_target(const RenderTarget& target, const WindowImage* window) noexcept;
@@ -52,7 +57,7 @@ std::optional<std::array<std::uint32_t, 2>> target_size(const app::World& world,
 /// increasing order (ties in entity order). Fits each projection to its
 /// viewport or target size first. Cameras drawing into nothing or into a
 /// window that does not exist, and cameras of another render graph than the
-/// core 3D one, are left out.
+/// core 3D one, are left out; none while `DrawingOnHold` is a resource.
 void extract_views(app::World& world, std::vector<ExtractedView>& views);
 
 /// Whether a camera on `camera_layers` draws an entity on `entity_layers`.

@@ -28,6 +28,9 @@ struct SceneRenderAssets {
     std::vector<render_toolkit::scene::MeshBundles> bundles;
     /// Texture name to image, as the texture loader made them.
     std::map<std::string, render_toolkit::io::texture::ImageHandle> textures;
+    /// Texture name to the linear reading of a file texture that the
+    /// materials read as data (normal and packed maps).
+    std::map<std::string, render_toolkit::io::texture::ImageHandle> data_textures;
     /// What each of `textures` was loaded as ("skybox" counts only as a skybox).
     std::map<std::string, render_toolkit::io::texture::TextureType> texture_types;
     render_toolkit::io::texture::DynamicTextureMap dynamic_textures;

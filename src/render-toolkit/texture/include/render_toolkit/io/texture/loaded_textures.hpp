@@ -46,10 +46,23 @@ struct PendingEnvEntry {
     ImageHandle specular;
 };
 
+/// How the scene's materials read a 2-D texture: as colour (base colour,
+/// emission), or as data (normal, occlusion-roughness-metallic and detail
+/// normal maps), whose values are read linearly whatever the texture's colour
+/// space says.
+struct TextureReads {
+    bool colour = false;
+    bool data = false;
+};
+
 struct LoadedTextures {
     /// Texture name (or "skybox", "diff_env_map", "spec_env_map") to the
-    /// image and the type of the texture that produced it.
+    /// image and the type of the texture that produced it. A file texture
+    /// read only as data is read linearly here.
     std::map<std::string, std::pair<ImageHandle, TextureType>> images;
+    /// Name to the linear reading of each 2-D file texture read as data; the
+    /// image of `images` itself when that one is read linearly too.
+    std::map<std::string, ImageHandle> data_images;
     std::map<std::string, DynamicTextureEntry> dynamic_textures;
     std::optional<PendingEnvEntry> pending_env;
 };
