@@ -117,7 +117,7 @@ def test_refused_values_change_nothing(setter, value, raises):
     before = [getattr(box, r)(data).tolist() for r in reads]
     args = value if isinstance(value, tuple) else (value,)
     if raises:
-        with pytest.raises(rararerud.ActuatorOverrideInvalidValueError, match="for link 'box' in world 0: "):
+        with pytest.raises(rararerud.ActuatorOverrideInvalidValueError, match="for link 'box' in every selected world: "):
             getattr(box, setter)(data, *args)
     else:
         assert getattr(box, setter)(data, *args) is None

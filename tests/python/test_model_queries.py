@@ -115,13 +115,15 @@ def test_sensor_values_concatenate_in_the_order_named():
     assert model.get_sensor_values(["base_pos"], data[1]).shape == (3,)
 
 
-def test_gravity_overrides_per_world_ignore_non_finite_vectors_and_vanish_when_gravity_is_off():
+def test_gravity_overrides_per_world_refuse_non_finite_vectors_and_vanish_when_gravity_is_off():
     model = free_box()
     data = rararerud.SceneData(model, (3,))
     np.testing.assert_array_equal(model.get_gravity_override(data), np.array([[0, 0, -9.81]] * 3, np.float32))
     model.set_gravity_override(data, np.array([[1, 0, 0], [0, 2, 0], [0, 0, 3]], np.float32))
-    model.set_gravity_override(data[1], [0, 0, float("nan")])
-    model.set_gravity_override(data[2], [float("inf"), 0, 0])
+    with pytest.raises(ValueError, match="^gravity of world 1 is not finite$"):
+        model.set_gravity_override(data[1], [0, 0, float("nan")])
+    with pytest.raises(ValueError, match="^gravity of world 2 is not finite$"):
+        model.set_gravity_override(data[2], [float("inf"), 0, 0])
     np.testing.assert_array_equal(model.get_gravity_override(data), [[1, 0, 0], [0, 2, 0], [0, 0, 3]])
     model.step_n(data, 100)
     velocity = data.dof_vel[:, :3] / (100 * model.options.timestep)

@@ -61,6 +61,46 @@ def test_gravity_that_is_not_finite_is_refused(gravity, text):
     assert_refused(model, data, lambda: setattr(model.options, "gravity", gravity), ValueError, text)
 
 
+STEP_BOUND = "past the 1.84e+19 m/s a step can square: every step would fail"
+
+
+@pytest.mark.parametrize("option, value, speed", [
+    ("timestep", 1e30, "9.81e+30"),
+    ("timestep", 1e19, "9.81e+19"),
+    ("gravity", [0.0, 0.0, -1e38], "2e+35"),
+    ("gravity", [3e22, 0.0, -4e22], "1e+20"),
+], ids=["timestep-1e30", "timestep-1e19", "gravity-1e38", "gravity-5e22"])
+def test_options_with_which_every_step_fails_are_refused_where_they_are_set(option, value, speed):
+    model, data = moving(KEYED)
+    call = lambda: setattr(model.options, option, value)
+    with pytest.raises(ValueError) as caught:
+        call()
+    assert f"reaches {speed} m/s, {STEP_BOUND}" in str(caught.value)
+    assert_refused(model, data, call, ValueError, str(caught.value))
+
+
+@pytest.mark.parametrize("option, value", [("timestep", 1e18), ("gravity", [0.0, 0.0, -5e21])])
+def test_options_just_inside_the_step_bound_are_taken_and_a_resting_ball_falls(option, value):
+    model = load(KEYED)
+    data = rararerud.SceneData(model, (3,))
+    setattr(model.options, option, value)
+    model.step(data)
+    assert np.isfinite(data.dof_pos).all() and data.dof_pos[:, 2].min() < 1.0
+
+
+@pytest.mark.parametrize("rows, text", [
+    ([[0, 0, -9.81], [0, 0, NAN], [0, 0, -9.81]], "gravity of world 1 is not finite"),
+    ([INF, 0, 0], "gravity of every selected world is not finite"),
+    ([[0, 0, -9.81], [0, 0, -9.81], [0, 0, -1e38]], f"gravity of world 2: a body falling for one time step of 0.002 s "
+     f"under a gravity of 1e+38 reaches 2e+35 m/s, {STEP_BOUND}"),
+], ids=["nan", "inf-for-all", "unsteppable"])
+def test_gravity_overrides_are_refused_like_the_option(rows, text):
+    model, data = moving(KEYED)
+    before = model.get_gravity_override(data).copy()
+    assert_refused(model, data, lambda: model.set_gravity_override(data, np.array(rows, np.float32)), ValueError, text)
+    np.testing.assert_array_equal(model.get_gravity_override(data), before)
+
+
 @pytest.mark.parametrize("setter, rows, text", [
     ("set_translation", [[0, 0, 1], [0, NAN, 1], [0, 0, 1]], "The translation of world 1 has a value that is not finite"),
     ("set_global_linear_velocity", [[0, 0, 0], [0, 0, 0], [INF, 0, 0]],

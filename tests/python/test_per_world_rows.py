@@ -224,9 +224,9 @@ def test_a_refused_override_value_raises_before_any_world_changes(name, write, r
         write(data, values.astype(np.float32))
     assert str(raised.value) == text
     np.testing.assert_array_equal(read(data), before)
-    # The refused row given once for every world is refused as world 0.
+    # The refused row given once is refused for every selected world.
     bad_world = int(text.split(" in world ")[1][0])
-    with pytest.raises(ActuatorOverrideInvalidValueError, match=" in world 0: "):
+    with pytest.raises(ActuatorOverrideInvalidValueError, match=" in every selected world: "):
         write(data, values[bad_world].astype(np.float32))
     np.testing.assert_array_equal(read(data), before)
 

@@ -11,7 +11,7 @@ CONTENTS = [
     "OtherRenderError", "RenderOpt", "RenderUI", "Color", "RenderSettings", "RenderGizmos", "Image", "CaptureTask",
     "RenderCamera", "SystemCamera", "RenderWidgets", "Layout",
     # the render thread's test holds, which take the app itself
-    "_ReleaseLatch", "_delay_next_frame", "_hold_closing_frame", "_hold_release",
+    "_ReleaseLatch", "_delay_next_frame", "_fail_next_frame", "_hold_closing_frame", "_hold_release",
     "widgets", "_exper",
 ]
 

@@ -2,6 +2,7 @@
 
 #include <vorrik_render/asset/asset_set.hpp>
 #include <vorrik_render/client_slots.hpp>
+#include <vorrik_render/platform/progress_bound.hpp>
 #include <vorrik_render/render/scene_state.hpp>
 #include <vorrik_render/service/render_delegate.hpp>
 
@@ -9,6 +10,7 @@
 
 #include <vorrik_log/log.hpp>
 
+#include <chrono>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -20,6 +22,9 @@ namespace ch = render_platform::app::channel;
 namespace {
 
 constexpr std::string_view kLogTarget = "vorrik_render::client";
+
+/// Far past any capture a working renderer answers.
+constexpr std::chrono::hours kCaptureCeiling{24};
 
 void register_states(framework::state::ClientStateRegistry& states, const options::AppOptions& options) {
     bool failed = false;
@@ -130,18 +135,36 @@ RenderApp::~RenderApp() {
     }
 }
 
-void RenderApp::close() { runner_->stop(request_tx_); }
+void RenderApp::close() {
+    runner_->stop(request_tx_);
+    // A thread that failed was not closed by anyone: a failure no request
+    // reported yet is reported here.
+    if (runner_->is_finished() && !failure_reported_ && runner_->fatal_error()) throw refusal();
+}
+
+RenderError RenderApp::refusal() {
+    const std::optional<std::string> fatal = runner_->fatal_error();
+    if (!fatal) return RenderError::render_closed();
+    failure_reported_ = true;
+    return RenderError::thread_failed(*fatal);
+}
 
 void RenderApp::send_request(msg::ClientRequest request) {
-    // A closing renderer reads no more requests: refused now, not after the channel wait.
-    if (runner_->is_closing()) {
-        if (runner_->is_finished()) throw runner_->handle_request_disconnect();
-        throw RenderError::render_closed();
+    platform::ProgressBound bound(*runner_, waits_.channel);
+    for (;;) {
+        // A closing renderer reads no more requests: refused now, not after the channel wait.
+        if (runner_->is_closing()) {
+            if (runner_->is_finished()) runner_->join_ended_thread();
+            throw refusal();
+        }
+        const std::optional<ch::TrySendError> failed = request_tx_.send_timeout(std::move(request), platform::ProgressBound::kPoll);
+        if (!failed) return;
+        if (failed->kind() == ch::TrySendError::Kind::Closed) {
+            runner_->join_ended_thread();
+            throw refusal();
+        }
+        if (bound.ran_out()) throw RenderError::unknown(kTimedOutText);
     }
-    const std::optional<ch::TrySendError> failed = request_tx_.send_timeout(std::move(request), waits_.channel);
-    if (!failed) return;
-    if (failed->kind() == ch::TrySendError::Kind::Full) throw RenderError::unknown(kTimedOutText);
-    throw runner_->handle_request_disconnect();
 }
 
 void RenderApp::try_recv() {
@@ -184,12 +207,15 @@ void RenderApp::sync_inner(SyncData data, bool wait, const std::function<void()>
     send_request(std::move(frame));
     try_recv();
     // A capture pending when the renderer closes is never answered: the wait ends with the close.
+    platform::ProgressBound bound(*runner_, waits_.channel);
     const auto watch = [&] {
         if (check) check();
-        if (runner_->is_closing()) throw RenderError::render_closed();
+        if (runner_->is_closing()) throw refusal();
+        if (bound.ran_out()) throw RenderError::capture(kTimedOutText);
     };
-    if (std::optional<std::string> failed = states_.expect_mut<capture::Captures>().sync(wait, waits_.channel, watch)) {
-        if (runner_->is_closing()) throw RenderError::render_closed();
+    // The watch bounds the wait by the renderer's progress; the limit only backs it.
+    if (std::optional<std::string> failed = states_.expect_mut<capture::Captures>().sync(wait, kCaptureCeiling, watch)) {
+        if (runner_->is_closing()) throw refusal();
         throw RenderError::capture(*failed);
     }
 }

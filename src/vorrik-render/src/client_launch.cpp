@@ -1,5 +1,6 @@
 #include <vorrik_render/client.hpp>
 
+#include <vorrik_render/platform/progress_bound.hpp>
 #include <vorrik_render/render/scene_state.hpp>
 
 #include <rararerud_hl/asset.hpp>
@@ -7,10 +8,8 @@
 #include <vorrik_log/log.hpp>
 #include <vorrik_utils/path.hpp>
 
-#include <chrono>
 #include <filesystem>
 #include <system_error>
-#include <thread>
 
 namespace vorrik_render::client {
 
@@ -71,9 +70,23 @@ RenderApp::PendingLaunch RenderApp::launch_begin(load_model::RenderLaunchSetting
 }
 
 void RenderApp::launch_finish(PendingLaunch pending) {
-    auto received = pending.reply.recv_timeout(waits_.launch);
     launch_in_flight_ = false;
+    // A model's load grows with the model and the machine's load: waited for while the frames go on.
+    platform::ProgressBound bound(*runner_, waits_.launch);
+    std::variant<load_model::LoadModelResponse, ch::RecvTimeoutError> received = pending.reply.recv_timeout(platform::ProgressBound::kPoll);
+    for (;;) {
+        const auto* failed = std::get_if<ch::RecvTimeoutError>(&received);
+        if (failed == nullptr || failed->kind() != ch::RecvTimeoutError::Kind::Timeout) break;
+        // The request may still sit in the channel of a thread that ended: it is answered by nobody.
+        if (runner_->is_finished()) {
+            runner_->join_ended_thread();
+            throw refusal();
+        }
+        if (bound.ran_out()) break;
+        received = pending.reply.recv_timeout(platform::ProgressBound::kPoll);
+    }
     if (auto* failed = std::get_if<ch::RecvTimeoutError>(&received)) {
+        if (runner_->fatal_error()) throw refusal();
         throw RenderError::unknown(std::string("Failed to load model, error: ") + failed->what());
     }
     load_model::LoadModelResponse& reply = std::get<load_model::LoadModelResponse>(received);
@@ -96,11 +109,11 @@ void RenderApp::launch_finish(PendingLaunch pending) {
 
 void RenderApp::load_export_buffers() {
     if (!states_.expect_mut<command::Tracked<options::AppOptions>>().get().export_buffers) return;
-    // A busy machine can keep a running renderer from sending for seconds; a
+    // A busy machine can keep a working renderer from sending for seconds; a
     // renderer that ended will never send.
-    const auto deadline = std::chrono::steady_clock::now() + waits_.launch;
+    platform::ProgressBound bound(*runner_, waits_.launch);
     for (;;) {
-        auto received = init_rx_.recv_timeout(waits_.stop_poll);
+        auto received = init_rx_.recv_timeout(platform::ProgressBound::kPoll);
         if (auto* message = std::get_if<msg::InitMessage>(&received)) {
             states_.expect_mut<load_model::ExportBuffers>().buffers = std::move(message->buffers);
             return;
@@ -109,13 +122,14 @@ void RenderApp::load_export_buffers() {
                            runner_->is_finished();
         if (ended) {
             // The thread records what ended it after its channels are gone.
-            while (!runner_->is_finished() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(waits_.stop_poll);
+            runner_->join_ended_thread();
             if (const std::optional<std::string> fatal = runner_->fatal_error()) {
-                throw RenderError::unknown("Could not get export buffer: the render thread ended by a fatal error: " + *fatal);
+                failure_reported_ = true;
+                throw RenderError::unknown(std::string("Could not get export buffer: ") + kThreadFailedText + *fatal);
             }
             throw RenderError::unknown("Could not get export buffer.");
         }
-        if (std::chrono::steady_clock::now() >= deadline) throw RenderError::unknown("Could not get export buffer.");
+        if (bound.ran_out()) throw RenderError::unknown("Could not get export buffer.");
     }
 }
 

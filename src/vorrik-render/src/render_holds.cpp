@@ -1,5 +1,6 @@
 #include <vorrik_render/render_holds.hpp>
 
+#include <new>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -26,6 +27,8 @@ void wait_for_held(render_platform::app::World& world) {
 }  // namespace
 
 void DelayFrame::apply(render_platform::app::World&) { std::this_thread::sleep_for(length); }
+
+void FailFrame::apply(render_platform::app::World&) { throw std::bad_alloc(); }
 
 void ReleaseLatch::open() {
     {

@@ -153,7 +153,14 @@ TEST(RenderClient, AFatalErrorOfTheThreadReachesTheCaller) {
         },
         quick_waits());
     std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(sync_error(app), RenderError::Kind::RenderClosed);
+    // A failure is no close: its own error, with what ended the thread.
+    try {
+        app.sync_inner({}, false);
+        ADD_FAILURE() << "the sync succeeded";
+    } catch (const RenderError& error) {
+        EXPECT_EQ(error.kind(), RenderError::Kind::Unknown);
+        EXPECT_STREQ(error.what(), "Unknown error:the render thread ended by a fatal error: renderer broke");
+    }
     EXPECT_EQ(service.messages(), std::vector<std::string>{"Render thread panicked"});
     EXPECT_EQ(desktop.messages(), std::vector<std::string>{"Render thread ended by a fatal error: renderer broke"});
 }
@@ -164,6 +171,8 @@ TEST(RenderClient, ErrorTexts) {
     EXPECT_STREQ(RenderError::invalid_file().what(), "Invalid file");
     EXPECT_STREQ(RenderError::unknown("timed out waiting on channel").what(), "Unknown error:timed out waiting on channel");
     EXPECT_STREQ(RenderError::capture("receiving on an empty channel").what(), "Capture error:receiving on an empty channel");
+    EXPECT_STREQ(RenderError::thread_failed("std::bad_alloc").what(),
+                 "Unknown error:the render thread ended by a fatal error: std::bad_alloc");
 }
 
 }  // namespace

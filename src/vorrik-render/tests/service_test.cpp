@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -143,20 +144,26 @@ private:
     int frames_ = 0;
 };
 
-/// Syncs until the client reports the app closed ("Render app is closed"),
-/// a bounded number of times; whether it did.
-bool syncs_until_closed(client::RenderApp& app) {
+/// Syncs until the client refuses a request, a bounded number of times;
+/// the refusal's text, if one came.
+std::optional<std::string> sync_until_refused(client::RenderApp& app) {
     for (int i = 0; i < 500; ++i) {
         try {
             app.sync_inner({}, false);
             std::this_thread::sleep_for(5ms);
         } catch (const RenderError& error) {
-            EXPECT_EQ(error.kind(), RenderError::Kind::RenderClosed);
-            EXPECT_STREQ(error.what(), "Render app is closed");
-            return true;
+            return error.what();
         }
     }
-    return false;
+    return std::nullopt;
+}
+
+/// Syncs until the client reports the app closed ("Render app is closed"),
+/// a bounded number of times; whether it did.
+bool syncs_until_closed(client::RenderApp& app) {
+    const std::optional<std::string> refused = sync_until_refused(app);
+    EXPECT_EQ(refused.value_or("no refusal"), "Render app is closed");
+    return refused.has_value();
 }
 
 TEST(RenderService, AnErrorInAHookEndsTheThreadAndReachesTheCaller) {
@@ -169,7 +176,10 @@ TEST(RenderService, AnErrorInAHookEndsTheThreadAndReachesTheCaller) {
                 .run();
         },
         service_waits());
-    EXPECT_TRUE(syncs_until_closed(app));
+    // A failure is no close: the refusal says what ended the thread.
+    const std::string refused = sync_until_refused(app).value_or("no refusal");
+    EXPECT_TRUE(refused.starts_with("Unknown error:the render thread ended by a fatal error: ")) << refused;
+    EXPECT_NE(refused.find("hook broke"), std::string::npos) << refused;
     const std::vector<std::string> said = service.messages();
     EXPECT_NE(std::find(said.begin(), said.end(), "Render thread panicked"), said.end());
     ASSERT_FALSE(desktop.messages().empty());

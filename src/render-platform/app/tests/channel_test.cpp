@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -92,6 +93,18 @@ TEST(Channel, SendTimeoutGivesUpOnAFullChannelAndSeesAGoneReceiver) {
     const std::optional<TrySendError> closed = tx.send_timeout(4, milliseconds(5));
     ASSERT_TRUE(closed.has_value());
     EXPECT_EQ(closed->kind(), TrySendError::Kind::Closed);
+}
+
+TEST(Channel, ASendThatTimesOutLeavesTheValueWithTheCaller) {
+    auto [tx, rx] = bounded<std::unique_ptr<int>>(1);
+    EXPECT_FALSE(tx.send_timeout(std::make_unique<int>(1), milliseconds(1)).has_value());
+    auto value = std::make_unique<int>(2);
+    ASSERT_TRUE(tx.send_timeout(std::move(value), milliseconds(5)).has_value());
+    ASSERT_NE(value, nullptr);
+    (void)rx.recv();
+    EXPECT_FALSE(tx.send_timeout(std::move(value), milliseconds(5)).has_value());
+    EXPECT_EQ(value, nullptr);
+    EXPECT_EQ(*std::get<std::unique_ptr<int>>(rx.recv()), 2);
 }
 
 TEST(Oneshot, CarriesOneValueAndReportsADroppedSender) {

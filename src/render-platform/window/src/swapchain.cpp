@@ -139,11 +139,13 @@ std::optional<SwapchainImage> Swapchain::acquire() {
         // The submission that waited on this semaphore last must be done with it.
         if (!context_->finished(acquired_in_use_until_[slot])) context_->poll(true);
         std::uint32_t index = 0;
-        const VkResult result = vkAcquireNextImageKHR(raw.device, swapchain_, UINT64_MAX, acquired_[slot], VK_NULL_HANDLE, &index);
+        const VkResult result = vkAcquireNextImageKHR(raw.device, swapchain_, kAcquireWaitNs, acquired_[slot], VK_NULL_HANDLE, &index);
         if (result == VK_ERROR_OUT_OF_DATE_KHR) {
             create(width, height);
             continue;
         }
+        // No image in time: this frame shows nothing and the next, having read the window's events, asks again.
+        if (result == VK_TIMEOUT || result == VK_NOT_READY) return std::nullopt;
         if (result == VK_SUBOPTIMAL_KHR) stale_ = true;
         else if (result != VK_SUCCESS) throw gpu::VulkanError("vkAcquireNextImageKHR", result);
         slot_ = (slot_ + 1) % static_cast<std::uint32_t>(acquired_.size());

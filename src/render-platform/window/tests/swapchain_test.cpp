@@ -64,6 +64,16 @@ Rgb texel(const gpu::ImageData& image, std::uint32_t x, std::uint32_t y) {
     return {bytes[2], bytes[1], bytes[0]};
 }
 
+TEST_F(SwapchainTest, AnImageThatDoesNotComeEndsTheAcquireInsteadOfHoldingIt) {
+    auto window = open(32, 32);
+    Swapchain swapchain(*context, *window);
+    // Nothing is presented, so once every image is held no further one can come.
+    std::size_t acquired = 0;
+    while (acquired < 16 && swapchain.acquire()) ++acquired;
+    EXPECT_GE(acquired, 1u);
+    EXPECT_LT(acquired, 16u);
+}
+
 TEST_F(SwapchainTest, AClearedFrameReachesTheScreenUnchanged) {
     auto window = open(96, 64);
     Swapchain swapchain(*context, *window);

@@ -39,7 +39,9 @@ public:
     /// Closes; a thread that still runs then is detached, never left joinable.
     ~RenderApp();
 
-    /// The stop protocol; harmless when repeated.
+    /// The stop protocol; harmless when repeated. A thread that a fatal
+    /// error ended throws that error here (`Unknown` "the render thread
+    /// ended by a fatal error: {}") unless a request reported it already.
     void close();
     bool is_finished() const { return runner_->is_finished(); }
     /// Finished, or the renderer reads no request any more (its last frame,
@@ -130,9 +132,13 @@ private:
               render_platform::app::channel::Receiver<msg::InitMessage> init_rx, std::unique_ptr<platform::PlatformRunner> runner,
               const options::AppOptions& options, platform::ClientWaits waits);
 
-    /// Sends a request within the channel wait; a closing renderer throws
-    /// `RenderClosed` at once, one that is gone joins the thread first.
+    /// Sends a request, waiting for room while the renderer's frames go on
+    /// (`ProgressBound` of the channel wait); a closing renderer refuses it
+    /// at once (`refusal`), one that is gone joins the thread first.
     void send_request(msg::ClientRequest request);
+    /// What a request meets once the renderer reads none any more: the
+    /// fatal error that ended the thread, or `RenderClosed` for a close.
+    RenderError refusal();
     /// Applies every service event that has arrived, without waiting.
     void try_recv();
 
@@ -144,6 +150,8 @@ private:
     std::unique_ptr<platform::PlatformRunner> runner_;
     platform::ClientWaits waits_;
     bool launch_in_flight_ = false;
+    /// A request or a wait threw the fatal error that ended the thread.
+    bool failure_reported_ = false;
 };
 
 }  // namespace vorrik_render::client

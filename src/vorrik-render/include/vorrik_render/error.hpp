@@ -16,6 +16,10 @@ inline constexpr std::uint32_t kChannelWaitSeconds = 30;
 /// The text of a client wait that ran out.
 inline constexpr const char* kTimedOutText = "timed out waiting on channel";
 
+/// What a request or a wait meets once a fatal error ended the renderer
+/// thread, before that error's text.
+inline constexpr const char* kThreadFailedText = "the render thread ended by a fatal error: ";
+
 class RenderError : public vorrik_utils::Error {
 public:
     enum class Kind : std::uint8_t { RenderClosed, InvalidArgument, InvalidFile, Unknown, Capture };
@@ -24,6 +28,9 @@ public:
     static RenderError invalid_argument() { return RenderError(Kind::InvalidArgument, {}); }
     static RenderError invalid_file() { return RenderError(Kind::InvalidFile, {}); }
     static RenderError unknown(std::string text) { return RenderError(Kind::Unknown, std::move(text)); }
+    /// `Unknown` "the render thread ended by a fatal error: {fatal}": not a
+    /// close anyone asked for.
+    static RenderError thread_failed(const std::string& fatal) { return unknown(kThreadFailedText + fatal); }
     /// `text` is the capture's receive error.
     static RenderError capture(std::string text) { return RenderError(Kind::Capture, std::move(text)); }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // Commands that make the renderer thread slow on purpose, where a loaded
-// machine or a large scene would: for the tests of closing and stopping.
+// machine or a large scene would, or fail: for the tests of closing,
+// stopping and the client's waits.
 
 #include <vorrik_render/command.hpp>
 
@@ -17,6 +18,12 @@ struct DelayFrame final : SyncCommand {
     explicit DelayFrame(std::chrono::milliseconds length) : length(length) {}
     void apply(render_platform::app::World& world) override;
     std::chrono::milliseconds length;
+};
+
+/// Throws `std::bad_alloc` in the frame that applies it, as a frame that
+/// runs out of memory: the thread ends by a fatal error.
+struct FailFrame final : SyncCommand {
+    void apply(render_platform::app::World& world) override;
 };
 
 /// Opened by whoever holds it; what it holds waits until then.

@@ -63,6 +63,8 @@ std::optional<std::string> DesktopRunner::fatal_error() const {
     return outcome_->fatal;
 }
 
+std::uint64_t DesktopRunner::frames() const { return outcome_->frames.load(std::memory_order_relaxed); }
+
 void DesktopRunner::join_finished_thread() {
     if (!thread_) return;
     std::thread thread = std::move(*thread_);
@@ -72,10 +74,7 @@ void DesktopRunner::join_finished_thread() {
     if (outcome_->fatal) vorrik_log::error(kLogTarget, "Render thread ended by a fatal error: {}", *outcome_->fatal);
 }
 
-RenderError DesktopRunner::handle_request_disconnect() {
-    join_finished_thread();
-    return RenderError::render_closed();
-}
+void DesktopRunner::join_ended_thread() { join_finished_thread(); }
 
 void DesktopRunner::stop(render_platform::app::channel::Sender<msg::ClientRequest>& request_tx) {
     if (is_finished()) {

@@ -157,6 +157,8 @@ void RenderDelegate::on_scene_spawned(zirivirid::app::SceneSpawnedContext& conte
 }
 
 void RenderDelegate::on_update(rp::World& world) {
+    // The client's waits count from the last frame begun, not from their request.
+    outcome_->mark_frame();
     auto request = channels_.request_rx.try_recv();
     measure_requests(world, std::holds_alternative<msg::ClientRequest>(request) ? 1 : 0);
     if (auto* taken = std::get_if<msg::ClientRequest>(&request)) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace rararerud_core::model::options {
 
@@ -52,8 +53,15 @@ public:
     using vorrik_utils::Error::Error;
 };
 
-/// Refuses a time step that is zero, negative or not finite, and a gravity
-/// with a non-finite component (`InvalidOptions`).
+/// Why every step under `gravity` with `timestep` fails, whatever the world
+/// holds, if it does: a body falling for one step reaches |g|·h, which the
+/// dynamics square, past the square root of the largest float, or moves
+/// |g|·h² past the largest float.
+std::optional<std::string> unsteppable_gravity(const Eigen::Vector3f& gravity, float timestep);
+
+/// Refuses a time step that is zero, negative or not finite, a gravity
+/// with a non-finite component, and the two together when
+/// `unsteppable_gravity` says so (`InvalidOptions`).
 /// `Model::add_module` calls it before adding options.
 void check_module(const Options& options);
 

@@ -5,8 +5,10 @@
 #include <vorrik_render/error.hpp>
 #include <vorrik_render/msg.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -37,11 +39,12 @@ struct ClientWaits {
     std::chrono::milliseconds launch{15000};
 };
 
-/// What the renderer thread reports: that its application started, that
-/// it reads no request any more (`closing`: the frame that saw the window
-/// close read its last one, or the frames ended; that frame's rest and the
-/// release may still run), and when it ends, the text of the fatal error
-/// that ended it, if any. `changed` is notified on every change.
+/// What the renderer thread reports: that its application started, each
+/// frame it begins (`frames`, its sign of progress), that it reads no
+/// request any more (`closing`: the frame that saw the window close read
+/// its last one, or the frames ended; that frame's rest and the release
+/// may still run), and when it ends, the text of the fatal error that ended
+/// it, if any. `changed` is notified on every change but a frame.
 struct ThreadOutcome {
     std::mutex mutex;
     std::condition_variable changed;
@@ -49,9 +52,11 @@ struct ThreadOutcome {
     bool closing = false;
     bool finished = false;
     std::optional<std::string> fatal;
+    std::atomic<std::uint64_t> frames{0};
 
     void mark_started();
     void mark_closing();
+    void mark_frame() noexcept { frames.fetch_add(1, std::memory_order_relaxed); }
 };
 
 class PlatformRunner {
@@ -63,9 +68,11 @@ public:
     virtual bool is_closing() const = 0;
     /// The text of the fatal error that ended the thread, if one did.
     virtual std::optional<std::string> fatal_error() const = 0;
-    /// After a failed request send: joins the ended thread and gives the
-    /// error to report.
-    virtual RenderError handle_request_disconnect() = 0;
+    /// The frames the thread began so far.
+    virtual std::uint64_t frames() const = 0;
+    /// After the renderer's request receiver went: joins the thread, which
+    /// is ending.
+    virtual void join_ended_thread() = 0;
     virtual void stop(render_platform::app::channel::Sender<msg::ClientRequest>& request_tx) = 0;
 };
 
@@ -81,7 +88,8 @@ public:
     bool is_finished() const override;
     bool is_closing() const override;
     std::optional<std::string> fatal_error() const override;
-    RenderError handle_request_disconnect() override;
+    std::uint64_t frames() const override;
+    void join_ended_thread() override;
     void stop(render_platform::app::channel::Sender<msg::ClientRequest>& request_tx) override;
 
 private:

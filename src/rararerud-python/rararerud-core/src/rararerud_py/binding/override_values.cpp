@@ -41,7 +41,8 @@ bool accepted(float value, ValueRule rule) {
     return false;
 }
 
-void check_override_rows(const PerWorldRows& rows, const char* name, std::string_view element, ValueRule rule) {
+void check_override_rows(const PerWorldRows& rows, const data::SceneData& data, const char* name,
+                         std::string_view element, ValueRule rule) {
     const std::span<const float> values = rows.values();
     const std::size_t width = std::max<std::size_t>(rows.width(), 1);
     for (std::size_t start = 0; start < values.size(); start += width) {
@@ -49,8 +50,8 @@ void check_override_rows(const PerWorldRows& rows, const char* name, std::string
         if (std::ranges::all_of(row, [rule](float v) { return accepted(v, rule); })) continue;
         const std::string value = row.size() == 1 ? vorrik_utils::format::debug_f32(row[0])
                                                   : vorrik_utils::format::list(row, vorrik_utils::format::debug_f32);
-        const std::string message = fmt::format("Invalid {} override {} for {} in world {}: it must be {}", name, value,
-                                                element, start / width, rule_text(rule));
+        const std::string message = fmt::format("Invalid {} override {} for {} in {}: it must be {}", name, value, element,
+                                                row_world(data, rows, start / width), rule_text(rule));
         const py::object type = py::module_::import("rararerud").attr("ActuatorOverrideInvalidValueError");
         set_error(type, message);
         throw py::error_already_set();

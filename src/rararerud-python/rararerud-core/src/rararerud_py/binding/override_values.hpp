@@ -21,8 +21,9 @@ enum class ValueRule : unsigned char {
 bool accepted(float value, ValueRule rule);
 
 /// `ActuatorOverrideInvalidValueError` "Invalid {name} override {value} for
-/// {element} in world {w}: it must be {rule}" for the first row holding a
-/// refused value (one row for all worlds is world 0).
-void check_override_rows(const PerWorldRows& rows, const char* name, std::string_view element, ValueRule rule);
+/// {element} in {world}: it must be {rule}" for the first row holding a
+/// refused value, `world` as `row_world` names it for `data`.
+void check_override_rows(const PerWorldRows& rows, const data::SceneData& data, const char* name,
+                         std::string_view element, ValueRule rule);
 
 }  // namespace rararerud_py::binding

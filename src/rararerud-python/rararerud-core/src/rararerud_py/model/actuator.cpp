@@ -102,7 +102,7 @@ void set_param(const PyActuator& view, const py::object& data_obj, const py::obj
     const binding::WriteCall call(view.scene_model(), data_obj);
     const ApparentActuator& a = record(call.model, view.index);
     const binding::PerWorldRows rows = call.rows(value, name, {});
-    binding::check_override_rows(rows, name, fmt::format("actuator '{}'", a.actuator.name.value_or("")),
+    binding::check_override_rows(rows, call.data, name, fmt::format("actuator '{}'", a.actuator.name.value_or("")),
                                  not_negative ? binding::ValueRule::FiniteNotNegative : binding::ValueRule::Finite);
     const rararerud_core::model::Model& model = call.model.model();
     call.run([&](data::InstanceState& world, std::span<const float> v) { kernels::write_actuator_params(model, a, fields, v[0], world); },

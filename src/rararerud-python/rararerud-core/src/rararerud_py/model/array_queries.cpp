@@ -18,11 +18,14 @@
 #include <rararerud_per_world_kernels/sensor_values.hpp>
 #include <rararerud_sensors/apparent.hpp>
 
+#include <fmt/format.h>
 #include <pybind11/stl.h>
 
 #include <array>
 #include <limits>
 #include <optional>
+#include <span>
+#include <string>
 #include <vector>
 
 namespace py = pybind11;
@@ -181,6 +184,15 @@ void set_gravity_override(SceneModel& model, const py::object& data_obj, const p
     const binding::WriteCall call(model, data_obj);
     const std::array<std::size_t, 1> item{3};
     const binding::PerWorldRows rows = call.rows(gravity, "gravity", item);
+    rows.check_finite("gravity", call.data);
+    const float timestep = call.model.model().components().get<rararerud_core::model::options::Options>().timestep;
+    const std::span<const float> values = rows.values();
+    for (std::size_t start = 0; start + 3 <= values.size(); start += 3) {
+        const Eigen::Vector3f g(values[start], values[start + 1], values[start + 2]);
+        if (const std::optional<std::string> why = rararerud_core::model::options::unsteppable_gravity(g, timestep)) {
+            throw py::value_error(fmt::format("gravity of {}: {}", binding::row_world(call.data, rows, start / 3), *why));
+        }
+    }
     call.run(
         [](InstanceState& world, std::span<const float> g) {
             rararerud_core::model::options::set_gravity_override(world.components, Eigen::Vector3f(g[0], g[1], g[2]));
@@ -291,7 +303,8 @@ The gravity each selected world uses, shape (*data.shape, 3): (0, 0, 0) while gr
 --
 
 Give the selected worlds their own gravity: one vector for every world, or one per world. A vector with a NaN or
-infinite component leaves that world's gravity as it was.
+infinite component, or one with which no step of the model's time step could succeed (as `options.gravity` refuses),
+is a ValueError naming the world, and no world changes.
 )")
         .def_property_readonly(
             "joint_limits",

@@ -54,13 +54,14 @@ void set(const PyFloatingBase& view, const py::object& data_obj, const py::objec
     const binding::PerWorldRows rows = binding::rows_in_any_shape(value, call.data.batch_size(), kernels::row_width(write));
     if (write == FloatingBaseWrite::Rotation) {
         if (const auto bad = kernels::first_degenerate_quaternion(rows.values())) {
-            throw py::value_error(fmt::format("The rotation of world {} has no direction: its quaternion's length is "
+            throw py::value_error(fmt::format("The rotation of {} has no direction: its quaternion's length is "
                                               "zero or not finite",
-                                              *bad));
+                                              binding::row_world(call.data, rows, *bad)));
         }
     } else if (const auto bad = kernels::first_non_finite_row(rows.values(), kernels::row_width(write))) {
         throw py::value_error(
-            fmt::format("The {} of world {} has a value that is not finite", kernels::value_name(write), *bad));
+            fmt::format("The {} of {} has a value that is not finite", kernels::value_name(write),
+                        binding::row_world(call.data, rows, *bad)));
     }
     call.run([&](data::InstanceState& world, std::span<const float> row) { kernels::write_floating_base(write, dofs, world, row); },
              rows.part());

@@ -84,7 +84,7 @@ bool set_rows(const PyGeom& g, const py::object& data_obj, const py::object& val
     const std::array<std::size_t, 1> item{width};
     const binding::PerWorldRows rows = call.rows(value, name, item);
     const auto& record = vorrik_utils::check::at(apparent(g).geometries, g.index);
-    binding::check_override_rows(rows, name, fmt::format("geometry '{}'", record.name.value_or("")), rule);
+    binding::check_override_rows(rows, call.data, name, fmt::format("geometry '{}'", record.name.value_or("")), rule);
     const SceneTreeViewer viewer(call.model.model());
     const GeometryView view(viewer, g.index);
     call.run([&](InstanceState& world, std::span<const float> row) { apply(view, world, row); }, rows.part());

@@ -77,14 +77,15 @@ py::array_t<float> get_dofs(const PyJoint& view, const py::object& data_obj, boo
 
 /// Every ball quaternion is checked before any world is written: a zero or
 /// non-unit quaternion would make the next step's kinematics meaningless.
-void check_quaternions(const ApparentJoint& joint, std::span<const float> rows) {
-    for (std::size_t start = 0; start + 4 <= rows.size(); start += 4) {
-        const std::span<const float> q = rows.subspan(start, 4);
+void check_quaternions(const ApparentJoint& joint, const binding::PerWorldRows& rows, const data::SceneData& data) {
+    const std::span<const float> values = rows.values();
+    for (std::size_t start = 0; start + 4 <= values.size(); start += 4) {
+        const std::span<const float> q = values.subspan(start, 4);
         if (!rararerud_hl::model::views::is_unit_quaternion(q)) {
-            throw py::value_error(fmt::format("The quaternion of joint '{}' is invalid. {} (world {})",
+            throw py::value_error(fmt::format("The quaternion of joint '{}' is invalid. {} ({})",
                                               joint.name.value_or(""),
                                               vorrik_utils::format::list(q, vorrik_utils::format::debug_f32),
-                                              start / 4));
+                                              binding::row_world(data, rows, start / 4)));
         }
     }
 }
@@ -96,7 +97,7 @@ void set_dofs(const PyJoint& view, const py::object& data_obj, const py::object&
         check_same_model(m, data);
         const std::size_t width = velocities ? j.num_vel : j.num_pos;
         const binding::PerWorldRows rows = binding::rows_in_any_shape(values_obj, data.batch_size(), width);
-        if (!velocities && j.joint->type_ == JointType::Ball) check_quaternions(*j.joint, rows.values());
+        if (!velocities && j.joint->type_ == JointType::Ball) check_quaternions(*j.joint, rows, data);
         const std::size_t start = velocities ? j.dof_vel : j.dof_pos;
         binding::check_finite_dofs(rows, data, velocities, start);
         const data::Writer writer = data.write();
@@ -132,7 +133,7 @@ void set_override(const PyJoint& view, const py::object& data_obj, const py::obj
     const binding::WriteCall call(view.scene_model(), data_obj);
     const JointFacts j = facts(call.model, view.index);
     const binding::PerWorldRows rows = call.rows(value, name, {});
-    binding::check_override_rows(rows, name, fmt::format("joint '{}'", j.joint->name.value_or("")),
+    binding::check_override_rows(rows, call.data, name, fmt::format("joint '{}'", j.joint->name.value_or("")),
                                  binding::ValueRule::FiniteNotNegative);
     const rararerud_hl::model::viewer::SceneTreeViewer viewer(call.model.model());
     const rararerud_hl::model::views::JointView joint(viewer, *j.joint);

@@ -142,7 +142,7 @@ void set_override(const PyLink& link, const py::object& data_obj, const py::obje
                   std::span<const std::size_t> item, binding::ValueRule rule, const Apply& apply) {
     const binding::WriteCall call(link.scene_model(), data_obj);
     const binding::PerWorldRows rows = call.rows(value, name, item);
-    binding::check_override_rows(rows, name, element_text(link), rule);
+    binding::check_override_rows(rows, call.data, name, element_text(link), rule);
     const SceneTreeViewer viewer(call.model.model());
     const LinkView view = viewer.link(link.index);
     call.run([&](InstanceState& world, std::span<const float> row) { apply(view, world, row); }, rows.part());
@@ -177,8 +177,8 @@ void set_principal_inertia(const PyLink& link, const py::object& data_obj, const
     const std::array<std::size_t, 1> moments_item{3}, axes_item{4};
     const binding::PerWorldRows moments = call.rows(moments_obj, "principal_moments", moments_item);
     const binding::PerWorldRows axes = call.rows(axes_obj, "principal_axes", axes_item);
-    binding::check_override_rows(moments, "principal_moments", element_text(link), binding::ValueRule::FinitePositive);
-    binding::check_override_rows(axes, "principal_axes", element_text(link), binding::ValueRule::Finite);
+    binding::check_override_rows(moments, call.data, "principal_moments", element_text(link), binding::ValueRule::FinitePositive);
+    binding::check_override_rows(axes, call.data, "principal_axes", element_text(link), binding::ValueRule::Finite);
     // One set of axes for all worlds is checked once; bad axes write nothing.
     std::array<float, 4> shared_axes{};
     if (axes.broadcast()) {

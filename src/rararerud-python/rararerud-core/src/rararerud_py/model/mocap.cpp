@@ -43,11 +43,12 @@ void set_pose(const PyMocap& mocap, const py::object& data_obj, const py::object
     for (std::size_t start = 0; start < floats.size(); start += 7) {
         if (kernels::first_non_finite_row(floats.subspan(start, std::min<std::size_t>(3, floats.size() - start)), 3)) {
             throw py::value_error(
-                fmt::format("The position of world {} has a value that is not finite", start / 7));
+                fmt::format("The position of {} has a value that is not finite", binding::row_world(call.data, rows, start / 7)));
         }
         if (kernels::first_degenerate_quaternion(floats.subspan(start + 3, 4))) {
             throw py::value_error(fmt::format(
-                "The pose of world {} has no direction: its quaternion's length is zero or not finite", start / 7));
+                "The pose of {} has no direction: its quaternion's length is zero or not finite",
+                binding::row_world(call.data, rows, start / 7)));
         }
     }
     call.run(

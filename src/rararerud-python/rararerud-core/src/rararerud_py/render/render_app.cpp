@@ -133,6 +133,8 @@ void close_app(PyRenderApp& app) {
     with_open_app(app, [](PyRenderApp& held) { held.close(); });
 }
 
+/// A thread that a fatal error ended raises it here unless a call of the
+/// block raised it already: only a close is swallowed.
 bool exit_app(PyRenderApp& app, const py::object& exc_type) {
     close_app(app);
     return exc_type.is(render_closed_error_type());
@@ -196,7 +198,11 @@ py::custom_type_setup collected_as_app() {
             auto* instance = reinterpret_cast<py::detail::instance*>(self);
             if (!py::detail::values_and_holders(instance).begin()->holder_constructed()) return 0;
             auto& app = py::cast<PyRenderApp&>(py::handle(self));
-            app.close();
+            try {
+                app.close();
+            } catch (const std::exception&) {
+                // The collector cannot raise; the client logged the failure when it joined the thread.
+            }
             app.input = py::object();
             return 0;
         };

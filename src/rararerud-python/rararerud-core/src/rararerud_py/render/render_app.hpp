@@ -40,7 +40,9 @@ public:
     data::ObjectBorrow& borrow() noexcept { return exports.borrow; }
     /// The open app's state, or `RenderClosedError` "Render app is closed".
     RenderAppReady& require_ready();
-    /// Stops the renderer thread; harmless when repeated.
+    /// Stops the renderer thread; harmless when repeated. A thread that a
+    /// fatal error ended raises it (`OtherRenderError`) unless a call
+    /// raised it already.
     void close();
 };
 

@@ -46,6 +46,10 @@ void register_render_holds(py::module_& module) {
         py::arg("app"), py::arg("seconds"),
         "_delay_next_frame(app, seconds)\n--\n\nFor tests: the frame that applies the next sync sleeps `seconds`.");
     module.def(
+        "_fail_next_frame", [](PyRenderApp& app) { queue(app, std::make_unique<command::FailFrame>()); }, py::arg("app"),
+        "_fail_next_frame(app)\n--\n\nFor tests: the frame that applies the next sync runs out of memory "
+        "(std::bad_alloc), which ends the render thread by a fatal error.");
+    module.def(
         "_hold_closing_frame",
         &hold<command::HoldClosingFrame>,
         py::arg("app"),

@@ -127,8 +127,9 @@ public:
     }
 
     /// Like `send`, but waits at most `timeout` for room; `Full` when it
-    /// ran out. The value is released on failure.
-    std::optional<TrySendError> send_timeout(T value, std::chrono::nanoseconds timeout) {
+    /// ran out. The value is taken only when it is queued, so a caller may
+    /// try again with it.
+    std::optional<TrySendError> send_timeout(T&& value, std::chrono::nanoseconds timeout) {
         std::unique_lock lock(state_->mutex);
         if (!state_->drained.wait_for(lock, timeout, [&] { return !state_->receiver || !full(); })) {
             return TrySendError(TrySendError::Kind::Full);

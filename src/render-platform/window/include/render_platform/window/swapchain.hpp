@@ -38,8 +38,12 @@ public:
     Swapchain(const Swapchain&) = delete;
     Swapchain& operator=(const Swapchain&) = delete;
 
-    /// The next image, or none while the window has no drawable size.
+    /// The next image, or none while the window has no drawable size or
+    /// no image came within `kAcquireWaitNs`: the presentation engine never
+    /// holds the frame loop, which asks again next frame while the window lives.
     std::optional<SwapchainImage> acquire();
+
+    static constexpr std::uint64_t kAcquireWaitNs = 250'000'000;
     /// Submits the frame after the image was acquired and presents it.
     void present(gpu::Frame& frame, const SwapchainImage& image);
 
