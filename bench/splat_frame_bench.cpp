@@ -100,9 +100,10 @@ double projection_ms(const splat_render::PlanarGaussian3d& cloud) {
     view.size = {1280.0f, 720.0f};
     view.eye = {0.0f, 0.0f, 6.0f};
     const splat_render::CloudPlacement placement;
+    const splat_render::CloudInView seen_cloud(placement, view);
     const auto start = std::chrono::steady_clock::now();
     std::size_t seen = 0;
-    for (std::size_t i = 0; i < cloud.size(); ++i) seen += splat_render::project_splat(cloud, i, placement, view).has_value();
+    for (std::size_t i = 0; i < cloud.size(); ++i) seen += splat_render::project_splat(cloud, i, seen_cloud).has_value();
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (seen == 0) fmt::print("no splat in view\n");
     return ms;

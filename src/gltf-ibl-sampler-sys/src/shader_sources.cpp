@@ -33,6 +33,9 @@ layout(push_constant) uniform FilterParameters {
     uint width;
     float lodBias;
     uint distribution;
+    uint firstSample;
+    uint sampleEnd;
+    float filterWeight;
 } pFilterParameters;
 
 layout(set = 0, binding = 0) uniform sampler2D uPanorama;
@@ -159,8 +162,7 @@ float computeLod(float pdf)
 vec3 filterColor(vec3 N)
 {
     vec3 color = vec3(0.0);
-    float weight = 0.0;
-    for (uint i = 0u; i < pFilterParameters.sampleCount; ++i)
+    for (uint i = pFilterParameters.firstSample; i < pFilterParameters.sampleEnd; ++i)
     {
         vec4 importanceSample = getImportanceSample(i, N, pFilterParameters.roughness);
         vec3 H = importanceSample.xyz;
@@ -178,11 +180,11 @@ vec3 filterColor(vec3 N)
             {
                 if (pFilterParameters.roughness == 0.0) lod = pFilterParameters.lodBias;
                 color += textureLod(uCubeMap, L, lod).rgb * NdotL;
-                weight += NdotL;
             }
         }
     }
-    return weight != 0.0 ? color / weight : color / float(pFilterParameters.sampleCount);
+    // This pass's share of the whole run's weighted mean.
+    return color / pFilterParameters.filterWeight;
 }
 
 float V_SmithGGXCorrelated(float NdotV, float NdotL, float roughness)
@@ -207,7 +209,7 @@ vec3 LUT(float NdotV, float roughness)
     float A = 0.0;
     float B = 0.0;
     float C = 0.0;
-    for (uint i = 0u; i < pFilterParameters.sampleCount; ++i)
+    for (uint i = pFilterParameters.firstSample; i < pFilterParameters.sampleEnd; ++i)
     {
         vec3 H = getImportanceSample(i, N, roughness).xyz;
         vec3 L = normalize(reflect(-V, H));
@@ -241,10 +243,8 @@ void filterCubeMap()
         direction.y = -direction.y;
         writeFace(face, filterColor(direction));
     }
-    if (pFilterParameters.currentMipLevel == 0u)
-    {
-        outLUT = LUT(inUV.x, inUV.y);
-    }
+    // Passes add up: levels above 0 add nothing to the lookup table.
+    outLUT = pFilterParameters.currentMipLevel == 0u ? LUT(inUV.x, inUV.y) : vec3(0.0);
 }
 )glsl";
 

@@ -183,4 +183,17 @@ VkPipelineColorBlendAttachmentState opaqueColorBlendAttachment() {
     return state;
 }
 
+VkPipelineColorBlendAttachmentState addingColorBlendAttachment() {
+    VkPipelineColorBlendAttachmentState state = opaqueColorBlendAttachment();
+    state.blendEnable = VK_TRUE;
+    state.srcColorBlendFactor = VK_BLEND_FACTOR_ONE;
+    state.dstColorBlendFactor = VK_BLEND_FACTOR_ONE;
+    state.colorBlendOp = VK_BLEND_OP_ADD;
+    // Alpha stays what each pass writes (1).
+    state.srcAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
+    state.dstAlphaBlendFactor = VK_BLEND_FACTOR_ZERO;
+    state.alphaBlendOp = VK_BLEND_OP_ADD;
+    return state;
+}
+
 }  // namespace IBLLib

@@ -230,4 +230,45 @@ TEST(SampleMaths, CharlieLookupTableHoldsOnlyTheSheenIntegral) {
     EXPECT_GT(sheen, 16 * 16 / 2);
 }
 
+TEST(SampleMaths, ManySamplesGiveTheMapsOfFewWithinTheirNoise) {
+    // Past 9,362 samples one pass would run more loop iterations than a CPU
+    // device lets a shader invocation run; the passes must add up to the same maps.
+    ScratchDirectory dir;
+    const Rgb radiance{0.1274f, 0.25f, 0.5f};
+    writeHdrPanorama(dir / "pano.hdr", 64, 32, [&](int, int) { return radiance; });
+    for (const std::uint32_t distribution : {lambertian, ggx, charlie}) {
+        SCOPED_TRACE(distribution);
+        const fs::path few = dir / "few", many = dir / "many";
+        fs::create_directories(few);
+        fs::create_directories(many);
+        for (const auto& [folder, samples] : {std::pair{few, 1024u}, std::pair{many, 16384u}}) {
+            gltf_ibl_sampler_sys::SampleOptions options = runOptions(dir / "pano.hdr", folder, distribution, samples);
+            options.cubemap_resolution = 8;
+            run(options);
+        }
+        const IBLLib::ktx2::Texture a = readKtx2(few / "cube.ktx2"), b = readKtx2(many / "cube.ktx2");
+        ASSERT_EQ(a.levelCount, b.levelCount);
+        for (std::uint32_t level = 0; level < a.levelCount; ++level) {
+            const std::uint32_t side = a.width >> level;
+            for (std::uint32_t face = 0; face < 6; ++face) {
+                for (std::uint32_t y = 0; y < side; ++y) {
+                    for (std::uint32_t x = 0; x < side; ++x) {
+                        const Rgb seen = texel(b, level, face, x, y);
+                        const Rgb expected = texel(a, level, face, x, y);
+                        for (int c = 0; c < 3; ++c) {
+                            ASSERT_NEAR(seen[c], expected[c], 0.01f * radiance[c])
+                                << "level " << level << " face " << face << " (" << x << ", " << y << ") channel " << c;
+                        }
+                    }
+                }
+            }
+        }
+        const Png lutA = readPng(few / "lut.png"), lutB = readPng(many / "lut.png");
+        ASSERT_EQ(lutA.pixels.size(), lutB.pixels.size());
+        int far = 0;
+        for (std::size_t i = 0; i < lutA.pixels.size(); ++i) far += std::abs(lutA.pixels[i] - lutB.pixels[i]) > 3;
+        EXPECT_EQ(far, 0) << "lookup table values more than 3/255 apart";
+    }
+}
+
 }  // namespace

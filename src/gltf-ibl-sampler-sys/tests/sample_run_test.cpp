@@ -142,8 +142,8 @@ TEST_F(SampleRun, FiltersFromTheSmallestLevelToLevelZero) {
         int images;
     };
     const Case cases[] = {
-        {0, 97, {3, 2, 1, 0}, {1.0f, 2.0f / 3.0f, 1.0f / 3.0f, 0.0f}, 5},
-        {1, 109, {0}, {0.0f}, 4},  // no conversion image for 32-bit floats
+        {0, 97, {3, 2, 1, 0}, {1.0f, 2.0f / 3.0f, 1.0f / 3.0f, 0.0f}, 6},
+        {1, 109, {0}, {0.0f}, 5},  // no conversion image for 32-bit floats
     };
     for (const Case& c : cases) {
         pushed().clear();
@@ -162,7 +162,7 @@ TEST_F(SampleRun, FiltersFromTheSmallestLevelToLevelZero) {
             EXPECT_EQ(pushed()[i].lodBias, 0.25f);
             EXPECT_EQ(pushed()[i].distribution, 1u);
         }
-        EXPECT_EQ(imagesCreated(), c.images) << "panorama, two cubes, lookup table and any converted cube";
+        EXPECT_EQ(imagesCreated(), c.images) << "panorama, two cubes, lookup table and its sums, and any converted cube";
     }
 }
 

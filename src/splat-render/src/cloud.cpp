@@ -2,7 +2,12 @@
 
 #include <vorrik_log/log.hpp>
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 #include <limits>
 
 namespace splat_render {
@@ -43,18 +48,27 @@ Eigen::Vector3f splat_color(const PlanarGaussian3d& cloud, std::size_t i, const 
     return (color + Eigen::Vector3f::Constant(0.5f)).cwiseMax(0.0f);
 }
 
-bool append_splat(PlanarGaussian3d& cloud, const RawSplat& splat, const float* coefficients) {
+bool append_splat(PlanarGaussian3d& cloud, const RawSplat& splat, const float* coefficients, DroppedSplats& dropped) {
     // In double, so that the squared norm of a small or large float rotation
     // neither underflows nor overflows and its normalised form rounds once.
     const Eigen::Vector4d rotation = splat.rotation.coeffs().cast<double>();
     const double norm2 = rotation.squaredNorm();
-    const bool drawable = finite(splat.position) && std::isfinite(norm2) && norm2 >= kSmallestNorm2 && finite(splat.scale) &&
-                          (splat.scale.array() > 0.0f).all() && std::isfinite(splat.opacity) && splat.opacity > 0.0f &&
-                          splat.opacity <= 1.0f;
-    if (!drawable) return false;
     const std::size_t floats = sh_coefficients(cloud.sh_degree) * 3;
-    for (std::size_t k = 0; k < floats; ++k) {
-        if (!std::isfinite(coefficients[k])) return false;
+    std::size_t* fault = nullptr;
+    if (!finite(splat.position)) {
+        fault = &dropped.position;
+    } else if (!(std::isfinite(norm2) && norm2 >= kSmallestNorm2)) {
+        fault = &dropped.rotation;
+    } else if (!(finite(splat.scale) && (splat.scale.array() > 0.0f).all())) {
+        fault = &dropped.scale;
+    } else if (!(std::isfinite(splat.opacity) && splat.opacity > 0.0f && splat.opacity <= 1.0f)) {
+        fault = &dropped.opacity;
+    } else if (!std::all_of(coefficients, coefficients + floats, [](float c) { return std::isfinite(c); })) {
+        fault = &dropped.coefficients;
+    }
+    if (fault != nullptr) {
+        ++*fault;
+        return false;
     }
     cloud.positions.push_back(splat.position);
     // A unit rotation is kept as it is, so that a cloud written and read
@@ -68,11 +82,21 @@ bool append_splat(PlanarGaussian3d& cloud, const RawSplat& splat, const float* c
     return true;
 }
 
-void warn_dropped(std::string_view file, std::size_t dropped, std::size_t count) {
-    if (dropped == 0) return;
-    vorrik_log::warn("splat_render",
-                     "{}: dropped {} of {} splats with a zero, negative or non-finite scale or opacity, or a rotation too small to normalise",
-                     file, dropped, count);
+void warn_dropped(std::string_view file, const DroppedSplats& dropped, std::size_t count) {
+    if (dropped.total() == 0) return;
+    const std::pair<std::size_t, std::string_view> faults[] = {
+        {dropped.position, "a position that is not finite"},
+        {dropped.rotation, "a rotation that is not finite or too small to normalise"},
+        {dropped.scale, "a zero, negative or non-finite scale"},
+        {dropped.opacity, "an opacity outside (0, 1]"},
+        {dropped.coefficients, "a colour coefficient that is not finite"},
+    };
+    std::string reasons;
+    for (const auto& [n, what] : faults) {
+        if (n == 0) continue;
+        reasons += fmt::format("{}{} with {}", reasons.empty() ? "" : ", ", n, what);
+    }
+    vorrik_log::warn("splat_render", "{}: dropped {} of {} splats: {}", file, dropped.total(), count, reasons);
 }
 
 }  // namespace splat_render

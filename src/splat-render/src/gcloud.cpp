@@ -64,7 +64,7 @@ PlanarGaussian3d decode_gcloud(std::span<const std::byte> bytes, std::string_vie
     cloud.opacities.reserve(count);
     cloud.sh.reserve(count * (per_splat - 11));
     std::vector<float> record(per_splat);
-    std::size_t dropped = 0;
+    DroppedSplats dropped;
     for (std::size_t i = 0; i < count; ++i) {
         std::memcpy(record.data(), bytes.data() + kHeaderBytes + i * per_splat * sizeof(float), per_splat * sizeof(float));
         RawSplat splat;
@@ -72,7 +72,7 @@ PlanarGaussian3d decode_gcloud(std::span<const std::byte> bytes, std::string_vie
         splat.rotation = Eigen::Quaternionf(record[3], record[4], record[5], record[6]);
         splat.scale = {record[7], record[8], record[9]};
         splat.opacity = record[10];
-        if (!append_splat(cloud, splat, record.data() + 11)) ++dropped;
+        append_splat(cloud, splat, record.data() + 11, dropped);
     }
     warn_dropped(file, dropped, count);
     return cloud;

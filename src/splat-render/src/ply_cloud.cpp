@@ -36,6 +36,16 @@ std::size_t required(const PlyHeader& header, std::string_view name, std::string
     return *at;
 }
 
+/// The `f_rest_*` properties in index order, up to the first one missing.
+std::vector<std::size_t> rest_properties(const PlyHeader& header) {
+    std::vector<std::size_t> rest;
+    for (std::size_t k = 0;; ++k) {
+        const std::optional<std::size_t> at = header.find(fmt::format("f_rest_{}", k));
+        if (!at) return rest;
+        rest.push_back(*at);
+    }
+}
+
 Fields fields_of(const PlyHeader& header, std::string_view file) {
     Fields fields{};
     for (std::size_t axis = 0; axis < 3; ++axis) fields.position[axis] = required(header, std::array{"x", "y", "z"}[axis], file);
@@ -45,11 +55,7 @@ Fields fields_of(const PlyHeader& header, std::string_view file) {
     if (header.find("f_dc_0") && header.find("f_dc_1") && header.find("f_dc_2")) {
         fields.dc = {*header.find("f_dc_0"), *header.find("f_dc_1"), *header.find("f_dc_2")};
     }
-    for (std::size_t k = 0;; ++k) {
-        const std::optional<std::size_t> at = header.find(fmt::format("f_rest_{}", k));
-        if (!at) break;
-        fields.rest.push_back(*at);
-    }
+    fields.rest = rest_properties(header);
     return fields;
 }
 
@@ -96,7 +102,7 @@ PlanarGaussian3d assemble(const PlyHeader& header, const Fields& fields, std::st
     cloud.sh.reserve(count * per_channel * 3);
     std::vector<double> values(header.properties.size());
     std::vector<float> coefficients(per_channel * 3);
-    std::size_t dropped = 0;
+    DroppedSplats dropped;
     for (std::size_t i = 0; i < count; ++i) {
         values_of(i, values);
         const auto v = [&](std::size_t property) { return values[property]; };
@@ -116,7 +122,7 @@ PlanarGaussian3d assemble(const PlyHeader& header, const Fields& fields, std::st
                 coefficients[k * 3 + c] = static_cast<float>(v(fields.rest[c * rest_per_channel + k - 1]));
             }
         }
-        if (!append_splat(cloud, splat, coefficients.data())) ++dropped;
+        append_splat(cloud, splat, coefficients.data(), dropped);
     }
     warn_dropped(file, dropped, count);
     return cloud;
@@ -173,6 +179,8 @@ PlanarGaussian3d decode_ascii(std::span<const std::byte> bytes, const PlyHeader&
 }
 
 }  // namespace
+
+std::uint32_t ply_sh_degree(const PlyHeader& header) { return degree_of(rest_properties(header).size()); }
 
 PlanarGaussian3d decode_ply_cloud(std::span<const std::byte> bytes, std::string_view file) {
     auto read = read_ply_header(bytes);

@@ -7,10 +7,15 @@
 #include <render_platform/app/transform.hpp>
 #include <render_platform/app/visibility.hpp>
 
+#include <splat_render/frame_cost.hpp>
+#include <vorrik_utils/interrupt.hpp>
+
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_reduce.h>
 #include <tbb/parallel_sort.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <span>
@@ -94,9 +99,10 @@ void SplatViews::project(const SplatView& view, const std::vector<const Cloud*>&
     std::size_t first = 0;
     for (const Cloud* cloud : seen) {
         const std::size_t count = cloud->cloud->size();
+        const CloudInView seen_cloud(cloud->placement, view);
         tbb::parallel_for(tbb::blocked_range<std::size_t>(0, count, 4096), [&](const tbb::blocked_range<std::size_t>& range) {
             for (std::size_t i = range.begin(); i < range.end(); ++i) {
-                const std::optional<ProjectedSplat> splat = project_splat(*cloud->cloud, i, cloud->placement, view);
+                const std::optional<ProjectedSplat> splat = project_splat(*cloud->cloud, i, seen_cloud);
                 const auto at = static_cast<std::uint32_t>(first + i);
                 // A culled splat sorts last and is cut off below.
                 order_[at] = {splat ? -splat->center.w() : std::numeric_limits<float>::infinity(), at};
@@ -104,6 +110,7 @@ void SplatViews::project(const SplatView& view, const std::vector<const Cloud*>&
             }
         });
         first += count;
+        vorrik_utils::check_interrupt();
     }
     // Back to front: the farthest first.
     tbb::parallel_sort(order_.begin(), order_.end(), [](const auto& a, const auto& b) { return a.first < b.first || (a.first == b.first && a.second < b.second); });
@@ -112,6 +119,15 @@ void SplatViews::project(const SplatView& view, const std::vector<const Cloud*>&
     tbb::parallel_for(tbb::blocked_range<std::size_t>(0, sorted_splats_.size(), 8192), [&](const tbb::blocked_range<std::size_t>& range) {
         for (std::size_t k = range.begin(); k < range.end(); ++k) sorted_splats_[k] = projected_[order_[k].second];
     });
+    vorrik_utils::check_interrupt();
+    const double covered = tbb::parallel_reduce(
+        tbb::blocked_range<std::size_t>(0, sorted_splats_.size(), 8192), 0.0,
+        [&](const tbb::blocked_range<std::size_t>& range, double sum) {
+            for (std::size_t k = range.begin(); k < range.end(); ++k) sum += covered_pixels(sorted_splats_[k], view.size);
+            return sum;
+        },
+        std::plus<>());
+    check_frame_cost(covered, sorted_splats_.size(), view.size);
 }
 
 void SplatViews::record(rgpu::CommandRecorder& commands, const Key& key, rgpu::Format format, VkDescriptorSet view_set, std::uint32_t view_offset) {

@@ -222,7 +222,32 @@ TEST(PlyCloud, SplatsThatCannotBeDrawnAreDroppedAndCountedInOneWarning) {
     ASSERT_TRUE(log.installed());
     const std::vector<std::string> messages = log.messages();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "bad.ply: dropped 4 of 6 splats with a zero, negative or non-finite scale or opacity, or a rotation too small to normalise");
+    EXPECT_EQ(messages[0], "bad.ply: dropped 4 of 6 splats: 1 with a position that is not finite, 1 with a rotation that is not finite or too "
+                           "small to normalise, 1 with a zero, negative or non-finite scale, 1 with an opacity outside (0, 1]");
+}
+
+TEST(Gcloud, TheDropWarningNamesWhatIsWrongWithTheSplats) {
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* name;
+        void (*spoil)(PlanarGaussian3d&, std::size_t);
+        const char* reason;
+    } cases[] = {
+        {"positions", [](PlanarGaussian3d& c, std::size_t i) { c.positions[i].y() = nan; }, "2 with a position that is not finite"},
+        {"coefficients", [](PlanarGaussian3d& c, std::size_t i) { c.sh[i * 3 + 2] = nan; }, "2 with a colour coefficient that is not finite"},
+        {"opacities", [](PlanarGaussian3d& c, std::size_t i) { c.opacities[i] = 2.0f; }, "2 with an opacity outside (0, 1]"},
+    };
+    for (const auto& c : cases) {
+        vorrik_log::testing::LogCapture log("splat_render");
+        PlanarGaussian3d cloud = decode_cloud(binary_ply(std::vector<PlySplat>(3, sample_splat())), "good.ply");
+        c.spoil(cloud, 0);
+        c.spoil(cloud, 2);
+        const std::vector<std::byte> bytes = encode_gcloud(cloud);
+        const PlanarGaussian3d read = decode_gcloud(bytes, "c.gcloud");
+        EXPECT_EQ(read.size(), 1u) << c.name;
+        ASSERT_EQ(log.messages().size(), 1u) << c.name;
+        EXPECT_EQ(log.messages()[0], fmt::format("c.gcloud: dropped 2 of 3 splats: {}", c.reason)) << c.name;
+    }
 }
 
 TEST(Gcloud, WrittenFromAPlyLoadsBackBitExact) {

@@ -5,6 +5,9 @@
 #include <splat_render/components.hpp>
 #include <splat_render/plugin.hpp>
 
+#include <splat_render/frame_cost.hpp>
+#include <vorrik_utils/interrupt.hpp>
+
 #include "../src/splat_draw.hpp"
 #include "test_support/heap_counter.hpp"
 #include "test_support/render_fixture.hpp"
@@ -14,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <cmath>
 #include <numbers>
@@ -233,6 +238,65 @@ TEST_F(SplatRenderTest, ARandomCloudMatchesTheReference) {
                                               rr::TextureFormat::rgba16_float);
     const std::size_t off = pixels_off(capture(image), reference(splats, eye, std::numbers::pi_v<float> / 2));
     EXPECT_LE(off, kSize * kSize / 100) << off << " pixels differ by more than 2/255";
+}
+
+TEST_F(SplatRenderTest, ALargeSplatStraddlingTheViewsTopEdgeStaysWhileTheCameraMoves) {
+    // Its centre 1.29 and 1.31 half-heights above the view's centre: just
+    // inside and just past the guard band, where its footprint is linearised.
+    const std::vector<TestSplat> splats{{{0, 2.62f, -2}, Eigen::Quaternionf::Identity(), Eigen::Vector3f::Constant(0.8f), 0.9f, {0.9f, 0.7f, 0.4f}}};
+    spawn_cloud(splats);
+    const auto [image, camera] = splat_camera(app::Transform(), std::numbers::pi_v<float> / 2, app::RenderLayers(), rr::TextureFormat::rgba16_float);
+    for (const float y : {0.04f, 0.0f}) {
+        const Eigen::Vector3f eye(0, y, 0);
+        *world().get_mut<app::Transform>(camera) = app::Transform::from_translation(eye);
+        const std::vector<Eigen::Vector3f> expected = reference(splats, eye, std::numbers::pi_v<float> / 2);
+        ASSERT_GT(expected[kSize / 2].x(), 0.1f) << "the splat lights the top row";
+        const std::size_t off = pixels_off(capture(image), expected);
+        EXPECT_LE(off, kSize * kSize / 100) << "camera at y " << y << ": " << off << " pixels differ by more than 2/255";
+    }
+}
+
+TEST_F(SplatRenderTest, AViewWhoseSplatsWouldCoverMoreThanTheFrameBoundIsRefusedNamingTheFigures) {
+    // Eight splats, each covering the whole 128 x 128 view: 131,072 pixels.
+    spawn_cloud(std::vector<TestSplat>(8, {{0, 0, -1}, Eigen::Quaternionf::Identity(), Eigen::Vector3f::Constant(2.0f), 0.5f, {1, 1, 1}}));
+    const auto [image, camera] = splat_camera(app::Transform());
+    const struct {
+        const char* bound;
+        std::string refusal;  // empty: drawn
+    } cases[] = {
+        {"100000", "cannot draw the Gaussian splats of a view of 128 x 128 pixels: its 8 splats would cover about 131072 pixels, more than "
+                   "the 100000 one view may draw (set RARARERUD_SPLAT_FRAME_PIXELS to raise it)"},
+        {"12e9", "RARARERUD_SPLAT_FRAME_PIXELS=\"12e9\" is not a whole number of pixels above 0"},
+        {"131072", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bound);
+        ASSERT_EQ(::setenv(kFramePixelsVariable, c.bound, 1), 0);
+        if (c.refusal.empty()) {
+            EXPECT_GT(pixel(capture(image), 64, 64)[0], 100) << "drawn";
+            continue;
+        }
+        try {
+            for (int frame = 0; frame < 3; ++frame) app.update();
+            ADD_FAILURE() << "drawn";
+        } catch (const std::exception& error) {
+            EXPECT_TRUE(std::string_view(error.what()).ends_with(c.refusal)) << error.what();
+        }
+    }
+    ::unsetenv(kFramePixelsVariable);
+}
+
+TEST_F(SplatRenderTest, AStopRequestEndsTheProjectionOfAView) {
+    spawn_cloud(std::vector<TestSplat>(3, TestSplat{}));
+    splat_camera(app::Transform::from_xyz(0, 0, 2));
+    const std::atomic<bool> stop{true};
+    const vorrik_utils::InterruptScope scope(stop);
+    try {
+        app.update();
+        ADD_FAILURE() << "not stopped";
+    } catch (const std::exception& error) {
+        EXPECT_TRUE(std::string_view(error.what()).ends_with("load interrupted")) << error.what();
+    }
 }
 
 TEST_F(SplatRenderTest, ABoxHidesTheSplatsBehindItAndTheSplatsInFrontCoverIt) {

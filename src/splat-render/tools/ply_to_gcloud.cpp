@@ -19,6 +19,10 @@ int main(int argc, char** argv) {
     try {
         const std::vector<std::uint8_t> bytes = vorrik_utils::path::read_regular_file(argv[1], "cannot read");
         const splat_render::PlanarGaussian3d cloud = splat_render::decode_cloud(std::as_bytes(std::span(bytes)), argv[1]);
+        if (cloud.size() == 0) {
+            fmt::print(stderr, "{}: it holds no splat that can be drawn; {} is not written\n", argv[1], argv[2]);
+            return 1;
+        }
         const std::vector<std::byte> out = splat_render::encode_gcloud(cloud);
         std::ofstream file(argv[2], std::ios::binary);
         file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));

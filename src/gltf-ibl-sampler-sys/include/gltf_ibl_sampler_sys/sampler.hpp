@@ -25,8 +25,16 @@ struct FilterParameters {
     std::uint32_t width;
     float lodBias;
     std::uint32_t distribution;
+    /// The samples this pass draws: indices firstSample to sampleEnd − 1 of
+    /// the run's `sampleCount`.
+    std::uint32_t firstSample;
+    std::uint32_t sampleEnd;
+    /// What the filtered colour's sum over all the run's samples is divided
+    /// by: the sample count (Lambertian), or the sum of the accepted
+    /// samples' N·L (GGX, Charlie), which is the same for every texel.
+    float filterWeight;
 };
-static_assert(sizeof(FilterParameters) == 24);
+static_assert(sizeof(FilterParameters) == 36);
 
 /// The sizes of one run: the cube side N, the levels L of the unfiltered
 /// cube and the output levels M.
@@ -45,6 +53,12 @@ std::optional<RunSizes> deriveRunSizes(const SampleOptions& options, std::uint32
 /// under a second for them, so a stop request is seen within about that.
 inline constexpr std::uint64_t filterBandSamples = std::uint64_t{1} << 25;
 
+/// The most samples one filter pass draws a texel. A CPU device (lavapipe)
+/// ends a shader invocation's loops after 65,535 iterations in all; a
+/// pass runs six face loops and the lookup table's loop, so a run of more
+/// samples draws them in passes of at most this many, each adding its share.
+inline constexpr std::uint32_t filterPassSamples = 8192;
+
 /// The rows of a CPU device's tile: a band takes rows from every run of this
 /// many, so that it spreads over all of a level's tiles.
 inline constexpr std::uint32_t filterBandTile = 64;
@@ -52,11 +66,14 @@ inline constexpr std::uint32_t filterBandTile = 64;
 /// The rows a band of a level of `side` takes from each run of
 /// `filterBandTile` rows: as many as `filterBandSamples` allows at six faces
 /// and `sampleCount` samples a texel over all the runs, at least one, at
-/// most `filterBandTile` (or `side` when smaller).
+/// most `filterBandTile` (or `side` when smaller). A band's pass draws at
+/// most `filterPassSamples` of the run's samples.
 std::uint32_t filterBandRows(std::uint32_t side, std::uint32_t sampleCount);
 
 /// The push constants of output level `level` of a run: roughness
-/// level / (M − 1), 0 when M is 1.
+/// level / (M − 1), 0 when M is 1, all the run's samples in one pass.
+/// `filterWeight` as the shader sums it (the sample count when no sample
+/// is accepted).
 FilterParameters filterParameters(const SampleOptions& options, const RunSizes& sizes, std::uint32_t level);
 
 /// One full run on a Vulkan helper of its own. The options were checked by

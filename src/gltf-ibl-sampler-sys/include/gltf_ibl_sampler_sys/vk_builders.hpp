@@ -103,5 +103,7 @@ private:
 /// The colour blend state of the sampler's attachments: blending off, all
 /// four channels written.
 VkPipelineColorBlendAttachmentState opaqueColorBlendAttachment();
+/// Adds the colour to what the attachment holds; alpha is replaced.
+VkPipelineColorBlendAttachmentState addingColorBlendAttachment();
 
 }  // namespace IBLLib

@@ -79,6 +79,7 @@ struct VulkanDispatch {
     PFN_vkCmdCopyImageToBuffer vkCmdCopyImageToBuffer = ::vkCmdCopyImageToBuffer;
     PFN_vkCmdBlitImage vkCmdBlitImage = ::vkCmdBlitImage;
     PFN_vkCmdSetScissor vkCmdSetScissor = ::vkCmdSetScissor;
+    PFN_vkCmdClearAttachments vkCmdClearAttachments = ::vkCmdClearAttachments;
     PFN_vkCmdBeginRenderPass vkCmdBeginRenderPass = ::vkCmdBeginRenderPass;
     PFN_vkCmdEndRenderPass vkCmdEndRenderPass = ::vkCmdEndRenderPass;
     PFN_vkCmdBindDescriptorSets vkCmdBindDescriptorSets = ::vkCmdBindDescriptorSets;

@@ -51,15 +51,28 @@ struct RawSplat {
     float opacity = 0.0f;
 };
 
+/// Why the splats of a file were dropped: each counted once, under the
+/// first of its faults in this order.
+struct DroppedSplats {
+    std::size_t position = 0;
+    std::size_t rotation = 0;
+    std::size_t scale = 0;
+    std::size_t opacity = 0;
+    std::size_t coefficients = 0;
+
+    std::size_t total() const { return position + rotation + scale + opacity + coefficients; }
+};
+
 /// Appends a splat and its coefficients to `cloud` when it can be drawn
 /// (finite position, a finite rotation whose squared norm is at least the
-/// smallest normal float, finite positive scales and an opacity in (0, 1]);
-/// returns false and appends nothing otherwise. A rotation whose squared
-/// norm is within 1e-6 of 1 is kept as it is, any other is normalised.
-bool append_splat(PlanarGaussian3d& cloud, const RawSplat& splat, const float* coefficients);
+/// smallest normal float, finite positive scales, an opacity in (0, 1] and
+/// finite coefficients); returns false, counts its fault in `dropped` and
+/// appends nothing otherwise. A rotation whose squared norm is within 1e-6
+/// of 1 is kept as it is, any other is normalised.
+bool append_splat(PlanarGaussian3d& cloud, const RawSplat& splat, const float* coefficients, DroppedSplats& dropped);
 
-/// The one warning of a file that dropped `dropped` of its `count` splats;
-/// nothing when it dropped none.
-void warn_dropped(std::string_view file, std::size_t dropped, std::size_t count);
+/// The one warning of a file that dropped some of its `count` splats,
+/// naming how many for each fault; nothing when it dropped none.
+void warn_dropped(std::string_view file, const DroppedSplats& dropped, std::size_t count);
 
 }  // namespace splat_render

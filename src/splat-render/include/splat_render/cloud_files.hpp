@@ -5,6 +5,7 @@
 // compact layout), and writing ".gcloud".
 
 #include <splat_render/cloud.hpp>
+#include <splat_render/ply_header.hpp>
 
 #include <vorrik_utils/error.hpp>
 
@@ -37,6 +38,11 @@ std::uint64_t splat_bytes(std::uint32_t degree);
 /// from the header, after its count was checked against the file's length
 /// and before anything is reserved.
 void check_cloud_fits(std::uint64_t count, std::uint32_t degree, std::string_view file);
+
+/// The spherical-harmonic degree a PLY of the common layout gives its
+/// cloud: the highest whose higher coefficients (`f_rest_*`) it holds for
+/// all three channels.
+std::uint32_t ply_sh_degree(const PlyHeader& header);
 
 /// Decodes a PLY cloud. Splats that cannot be drawn are dropped and counted
 /// in one warning naming `file`. Throws `CloudError`.

@@ -8,6 +8,7 @@
 
 #include <Eigen/Core>
 
+#include <array>
 #include <cstddef>
 #include <optional>
 
@@ -17,9 +18,10 @@ namespace splat_render {
 /// splat is thinner than a pixel's footprint.
 inline constexpr float kLowPassPx2 = 0.3f;
 
-/// A perspective view draws the splats whose centre lies within this many
-/// half-widths and half-heights of the view's centre: the frustum and a
-/// guard band around it, about 1.3 times its field of view.
+/// A perspective view linearises the footprint of a splat whose centre
+/// lies past this many half-widths or half-heights of the view's centre
+/// where this guard band ends: far off the axis, near the eye's plane, the
+/// footprint at the centre itself grows without bound.
 inline constexpr float kGuardBand = 1.3f;
 
 /// 64 bytes, the layout of the GPU instance buffer too.
@@ -59,11 +61,31 @@ struct CloudPlacement {
 /// The 3-D covariance of splat i in the cloud's frame, its scales times `scale`.
 Eigen::Matrix3f splat_covariance(const PlanarGaussian3d& cloud, std::size_t i, float scale);
 
-/// Splat i as `view` sees it, or none when it lies behind the near plane,
-/// its centre outside a perspective view's guard band, its quad outside the
-/// viewport or too faint to reach 1/255 anywhere.
-std::optional<ProjectedSplat> project_splat(const PlanarGaussian3d& cloud, std::size_t i, const CloudPlacement& placement,
-                                            const SplatView& view);
+/// What projecting the splats of one cloud in one view shares, made once
+/// for the cloud and view. Keeps references to both.
+struct CloudInView {
+    CloudInView(const CloudPlacement& placement, const SplatView& view);
+
+    const CloudPlacement& placement;
+    const SplatView& view;
+    /// The cloud's frame turned into the view's (rotation and scale only).
+    Eigen::Matrix3f eye_from_local;
+    /// The world's directions turned into the cloud's frame.
+    Eigen::Matrix3f local_from_world;
+    /// The view's left, right, bottom and top planes in the view's space:
+    /// a point e is inside where plane · (e, 1) ≥ 0.
+    std::array<Eigen::Vector4f, 4> sides;
+};
+
+/// Splat i as its cloud's view sees it, or none when its centre lies behind
+/// the near plane or past the far range, its ellipsoid (out to where its
+/// quad reaches) lies wholly beyond one of the view's sides, its quad lies
+/// outside the viewport, or it is too faint to reach 1/255 anywhere.
+std::optional<ProjectedSplat> project_splat(const PlanarGaussian3d& cloud, std::size_t i, const CloudInView& seen);
+
+/// The pixels of a view of `size` the quad of `splat` covers: its bounding
+/// box, clipped to the view.
+double covered_pixels(const ProjectedSplat& splat, const Eigen::Vector2f& size);
 
 /// sRGB-encoded channel to linear light.
 float srgb_to_linear(float encoded);
