@@ -28,7 +28,10 @@ float row_dot(const as::CsVecView& row, std::span<const float> x) {
 
 void group_contacts(ConstraintModel& model, std::span<const UnilateralRowKind> kinds) {
     const std::size_t nu = kinds.size();
-    for (ContactRows& c : model.contacts) c.tangent_count = 0;
+    for (ContactRows& c : model.contacts) {
+        c.tangent_count = 0;
+        c.parting = 0.0f;
+    }
     for (std::size_t i = 0; i < nu; ++i) {
         const UnilateralRowKind& kind = kinds[i];
         if (!kind.is_tangent()) {
@@ -172,6 +175,35 @@ void build_constraint_model(ConstraintModel& model, const ConstraintsView& const
         model.unilateral_bias[i] = uni.bounciness[i] * row_dot(row, v_entry) + uni.position_error[i];
     }
     group_contacts(model, uni.tangent_friction);
+}
+
+float part_sliding_contacts(ConstraintModel& model, const UnilateralConstraintsView& unilateral,
+                            std::span<const float> v, Parting which) {
+    ContactInputs inputs;
+    float largest_change = 0.0f;
+    for (std::uint64_t row : model.primary_rows) {
+        ContactRows& contact = model.contacts[row];
+        if (contact.tangent_count == 0) continue;
+        float parting = 0.0f;
+        if (which == Parting::guess || contact.parting > 0.0f) {
+            const std::size_t m = fill_contact_inputs(row, contact.tangents(), v, unilateral, model, inputs);
+            const ConePotential cone = elliptic_cone_potential(inputs.residuals(), inputs.weights(), inputs.friction());
+            if (cone.zone == ConeZone::cone) {
+                double sum = 0.0;
+                for (std::size_t k = 1; k < m; ++k) {
+                    const double slip = double(inputs.r[k]) + double(cone.force[k]) / inputs.D[k];
+                    sum += double(inputs.mu[k - 1]) * inputs.mu[k - 1] * slip * slip;
+                }
+                parting = static_cast<float>(std::sqrt(sum));
+            } else if (cone.zone == ConeZone::inactive && which == Parting::correction) {
+                parting = contact.parting;
+            }
+        }
+        largest_change = std::max(largest_change, std::abs(parting - contact.parting));
+        model.unilateral_bias[row] += parting - contact.parting;
+        contact.parting = parting;
+    }
+    return largest_change;
 }
 
 void prepare_primal_residuals(std::span<const float> v, const EqualityConstraintsView& equality,

@@ -86,13 +86,14 @@ NewtonOutcome dense_newton_loop(std::span<const float> v_free, std::span<const f
         ws.step = -ws.gradient;
         if (!solve_cholesky_in_place(ws, eval.unchanged)) break;
         const float norm = max_abs(ws.step);
-        if (options.tolerance > norm) {
+        const bool last = newton_step_is_last(norm, options.tolerance);
+        const float slope = ws.gradient.dot(ws.step);
+        if (!(slope < 0.0f) || !std::isfinite(slope)) {
+            if (!last) break;
             out.residual = norm;
             out.converged = true;
             return out;
         }
-        const float slope = ws.gradient.dot(ws.step);
-        if (!(slope < 0.0f) || !std::isfinite(slope)) break;
         prepare_step_rates(as_span(ws.step), rows.equality, rows.unilateral, ws.evaluation);
         ws.mass_step.noalias() = ws.mass * ws.step;
         // K(alpha) = K + alpha kinetic_slope + 1/2 alpha^2 kinetic_curvature.
@@ -114,7 +115,12 @@ NewtonOutcome dense_newton_loop(std::span<const float> v_free, std::span<const f
                 break;
             }
         }
-        if (!accepted) break;
+        if (!accepted) {
+            if (!last) break;
+            out.residual = norm;
+            out.converged = true;
+            return out;
+        }
         // Trials are screened on the change of the cost; only an accepted
         // trial whose gradient and impulses the next iteration reuses is
         // evaluated fully.
@@ -127,7 +133,7 @@ NewtonOutcome dense_newton_loop(std::span<const float> v_free, std::span<const f
         eval.cost = accepted->cost;
         eval.kinetic = accepted->kinetic;
         ++out.steps;
-        if (cut_stop.settles(alpha, norm, options.tolerance)) {
+        if (last || cut_stop.settles(alpha, norm, options.tolerance)) {
             // The forces are those of the new iterate.
             if (!reuse) evaluate_primal_full(v_free, rows, ws);
             out.residual = alpha * norm;
@@ -152,6 +158,11 @@ NewtonOutcome dense_newton_loop(std::span<const float> v_free, std::span<const f
     }
     return out;
 }
+
+// Solves a step takes at most: each after the first starts from the one
+// before with the partings of the contacts that slide there (see
+// `part_sliding_contacts`), until none changes by the tolerance.
+constexpr int kPartingPasses = 4;
 
 IslandIterationResult family_result(std::size_t rows, const NewtonOutcome& outcome) {
     if (rows == 0) return {};
@@ -217,16 +228,41 @@ IslandSolverOutput solve_primal_newton(ImpulseDynamicSystem& system, std::uint8_
         // The momentum is no longer needed: it serves as scratch, then holds
         // the sparse back end's iterate.
         choose_start(system.mass_matrix, constraints, *model, *v_free, *momentum, *warm);
+        // The start's slips predict the step's: a contact that slid on slides
+        // on nearly as fast, one that stuck stays stuck. The partings there
+        // are settled first, as the cone at the start depends on them.
+        float guessed = part_sliding_contacts(*model, constraints.unilateral, *warm, Parting::guess);
+        for (int pass = 1; pass < kPartingPasses && guessed > system.options.tolerance; ++pass) {
+            guessed = part_sliding_contacts(*model, constraints.unilateral, *warm, Parting::correction);
+        }
         NewtonOutcome outcome;
+        // The passes share the iteration cap.
+        SolverOptions budget = system.options;
+        std::uint64_t steps = 0;
+        for (int pass = 1;; ++pass) {
+            budget.max_iterations = system.options.max_iterations - steps;
+            std::span<const float> solved;
+            if (sparse) {
+                const SparsePrimalResult result = solve_primal_system_sparse(
+                    *v_free, *warm, constraints.equality, constraints.unilateral, *model, budget.max_iterations,
+                    budget.tolerance, **sparse_pool, *momentum, system.eq_lambda, system.lambda);
+                outcome = {result.iterations, result.last_step_norm, result.converged};
+                solved = *momentum;
+            } else {
+                const PrimalRows rows{constraints.equality, constraints.unilateral, *model};
+                outcome = dense_newton_loop(*v_free, *warm, rows, budget, *ws);
+                solved = std::span<const float>(ws->velocity.data(), n);
+            }
+            steps += outcome.steps;
+            if (pass == kPartingPasses || !outcome.converged || steps >= system.options.max_iterations) break;
+            const float change = part_sliding_contacts(*model, constraints.unilateral, solved, Parting::correction);
+            if (!(change > system.options.tolerance)) break;
+            std::copy(solved.begin(), solved.end(), warm->begin());
+        }
+        outcome.steps = steps;
         if (sparse) {
-            const SparsePrimalResult result = solve_primal_system_sparse(
-                *v_free, *warm, constraints.equality, constraints.unilateral, *model, system.options.max_iterations,
-                system.options.tolerance, **sparse_pool, *momentum, system.eq_lambda, system.lambda);
-            outcome = {result.iterations, result.last_step_norm, result.converged};
             write_velocity_state(system.v, system.acceleration, *momentum, system.dt);
         } else {
-            const PrimalRows rows{constraints.equality, constraints.unilateral, *model};
-            outcome = dense_newton_loop(*v_free, *warm, rows, system.options, *ws);
             std::copy(ws->equality_forces.begin(), ws->equality_forces.end(), system.eq_lambda.begin());
             std::copy(ws->unilateral_forces.begin(), ws->unilateral_forces.end(), system.lambda.begin());
             write_velocity_state(system.v, system.acceleration, std::span<const float>(ws->velocity.data(), n),

@@ -243,13 +243,12 @@ SparsePrimalResult solve_primal_system_sparse(std::span<const float> v_free, std
         for (std::size_t j = 0; j < n; ++j) ws.step[j] = -ws.gradient[j];
         if (!solve_sparse_cholesky(ws)) break;
         result.last_step_norm = max_abs(ws.step);
-        if (tolerance > result.last_step_norm) {
-            result.converged = true;
-            finished = true;
+        const bool last = newton_step_is_last(result.last_step_norm, tolerance);
+        const float slope = dot(ws.gradient, ws.step);
+        if (!(slope < 0.0f) || !std::isfinite(slope)) {
+            result.converged = finished = last;
             break;
         }
-        const float slope = dot(ws.gradient, ws.step);
-        if (!(slope < 0.0f) || !std::isfinite(slope)) break;
         // The change of the cost along the ray, from the residuals at v and
         // the rates J d (line_search.hpp).
         prepare_primal_residuals(velocity, equality, unilateral, model.unilateral_bias, ws.evaluation);
@@ -274,10 +273,13 @@ SparsePrimalResult solve_primal_system_sparse(std::span<const float> v_free, std
                 break;
             }
         }
-        if (!accepted) break;
+        if (!accepted) {
+            result.converged = finished = last;
+            break;
+        }
         std::copy(ws.trial_velocity.begin(), ws.trial_velocity.end(), velocity.begin());
         result.iterations = t + 1;
-        if (cut_stop.settles(alpha, result.last_step_norm, tolerance)) {
+        if (last || cut_stop.settles(alpha, result.last_step_norm, tolerance)) {
             evaluate(velocity);
             result.last_step_norm *= alpha;
             result.converged = true;

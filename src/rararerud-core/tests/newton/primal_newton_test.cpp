@@ -371,7 +371,8 @@ TEST(PrimalNewton, WarmStartIsNotRead) {
 
 // The accelerations an island brings are the previous step's: started from
 // v + dt a, an island whose previous solution still holds (a model at rest)
-// needs no Newton step, and lands where the cold solve does.
+// needs only the step within the tolerance, and lands where the cold solve
+// does.
 TEST(PrimalNewton, StartsFromThePreviousSolution) {
     for (std::uint8_t backend : kBackends) {
         SCOPED_TRACE(testing::Message() << "back end " << int(backend));
@@ -383,7 +384,7 @@ TEST(PrimalNewton, StartsFromThePreviousSolution) {
         st::IslandData again = island;
         again.acceleration = cold.data.acceleration;
         const Solved warm = solve_newton(again, backend);
-        EXPECT_EQ(warm.output.unilateral_iter_result.num_iter, 0u);
+        EXPECT_LE(warm.output.unilateral_iter_result.num_iter, 1u);
         EXPECT_FALSE(warm.output.unilateral_iter_result.discoverage);
         EXPECT_LT(max_abs_diff(warm.data.v, cold.data.v), 1e-4f);
         EXPECT_LT(max_abs_diff(warm.data.lambda, cold.data.lambda), 1e-3f);

@@ -40,6 +40,8 @@ inline constexpr std::size_t kMaxTangentRows = 5;
 struct ContactRows {
     std::array<std::uint64_t, kMaxTangentRows> tangent_rows{};
     std::uint8_t tangent_count = 0;
+    /// The parting its normal bias holds (`part_sliding_contacts`).
+    float parting = 0.0f;
 
     std::span<const std::uint64_t> tangents() const { return std::span(tangent_rows).first(tangent_count); }
 };
@@ -100,6 +102,30 @@ float effective_mass_diagonal(const algebra_sparse::CsVecView& row,
 void build_constraint_model(ConstraintModel& model, const ConstraintsView& constraints,
                             const algebra_sparse::DiagonalBlockMatrixViewMut& damped_mass, FactoredInertia& factored,
                             std::span<const float> v_entry);
+
+/// Which contacts `part_sliding_contacts` parts: a guess from a velocity
+/// before the solve weighs every contact; a correction from a solve's
+/// velocity only those the guess or an earlier correction parted, so that a
+/// contact's parting falls to zero at most once and the corrections cannot
+/// cycle.
+enum class Parting : std::uint8_t { guess, correction };
+
+/// Sets the parting of each contact that slides at `v` (its cone in the
+/// cone zone) to its slip in the cone's coordinates, |mu_k (s_k + f_k / D_k)|
+/// over its friction rows: the residual beyond the rows' own softness,
+/// which vanishes as the contact comes to stick. A correction keeps the
+/// parting of a contact its parting lifted off (a corner of a sliding box
+/// set down with none pressed and threw it), and every other contact parts
+/// by 0. Each normal bias moves with its parting; returns the largest
+/// change.
+///
+/// The cone parts a sliding contact at that slip, the edge of its cone of
+/// velocities, which Coulomb friction does not: a box sliding at 1 m/s on
+/// friction 0.5 was thrown 8 mm up, hopped along and rocked back 0.7 mm as
+/// it came to rest. Held in the normal bias, the parting keeps a sliding
+/// contact's surfaces together.
+float part_sliding_contacts(ConstraintModel& model, const UnilateralConstraintsView& unilateral,
+                            std::span<const float> v, Parting which);
 
 /// s = J v + bias for every row, unless the plan's residuals are ready.
 void prepare_primal_residuals(std::span<const float> v, const EqualityConstraintsView& equality,

@@ -60,6 +60,13 @@ private:
     double rows_at_start_;
 };
 
+/// Whether the Newton step whose largest entry is `step_norm` ends the
+/// iterations. It is still taken: the step left out is the velocity error a
+/// stiff row keeps, and a `Hard` contact without position correction carries
+/// it into its depth every step, so a box resting on one sank for ever at up
+/// to the tolerance in m/s.
+inline bool newton_step_is_last(float step_norm, float tolerance) { return tolerance > step_norm; }
+
 /// Judges the Newton steps settled though their full length stays above
 /// the tolerance: twice running the line search cut a step so that it moved
 /// no velocity by the tolerance, and the move did not shrink to under 3/4
