@@ -1,5 +1,7 @@
 #include "rararerud_py/binding/shape_kinds.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 
 namespace py = pybind11;
@@ -7,7 +9,8 @@ namespace py = pybind11;
 namespace rararerud_py::model {
 namespace {
 
-constexpr EnumMember kShapes[] = {
+// The kinds both enumerations start with, in their shared value order.
+constexpr std::array<EnumMember, 7> kPrimitiveShapes{{
     {"Sphere", "sphere", "Sphere shape."},
     {"Cylinder", "cylinder", "Cylinder shape."},
     {"Capsule", "capsule", "Capsule shape."},
@@ -15,22 +18,26 @@ constexpr EnumMember kShapes[] = {
     {"Ellipsoid", "ellipsoid", "Ellipsoid shape."},
     {"InfinitePlane", "infiniteplane", "Infinite plane shape."},
     {"HField", "hfield", "Height field shape."},
+}};
+
+template <std::size_t N>
+constexpr std::array<EnumMember, kPrimitiveShapes.size() + N> primitives_then(const std::array<EnumMember, N>& rest) {
+    std::array<EnumMember, kPrimitiveShapes.size() + N> out{};
+    std::copy(kPrimitiveShapes.begin(), kPrimitiveShapes.end(), out.begin());
+    std::copy(rest.begin(), rest.end(), out.begin() + kPrimitiveShapes.size());
+    return out;
+}
+
+constexpr auto kShapes = primitives_then<3>({{
     {"Mesh", "mesh", "Source mesh shape."},
     {"Sdf", "sdf", "SDF octree shape."},
     {"Plane", "plane", "Sized plane shape."},
-};
+}});
 
-constexpr EnumMember kColliderShapes[] = {
-    {"Sphere", "sphere", "Sphere shape."},
-    {"Cylinder", "cylinder", "Cylinder shape."},
-    {"Capsule", "capsule", "Capsule shape."},
-    {"Cuboid", "cuboid", "Cuboid shape."},
-    {"Ellipsoid", "ellipsoid", "Ellipsoid shape."},
-    {"InfinitePlane", "infiniteplane", "Infinite plane shape."},
-    {"HField", "hfield", "Height field shape."},
+constexpr auto kColliderShapes = primitives_then<2>({{
     {"ConvexHull", "convexhull", "Compile-baked convex hull shape."},
     {"Sdf", "sdf", "Compile-baked SDF octree shape."},
-};
+}});
 
 }  // namespace
 
