@@ -5,6 +5,9 @@
 
 #include <fmt/format.h>
 
+#include <memory>
+#include <string>
+
 namespace gltf_ibl_sampler_sys {
 namespace fs = std::filesystem;
 namespace {
@@ -71,14 +74,13 @@ void sample(const SampleOptions& options, SampleEntry entry) {
 
     const gltf_ibl_sampler_result result = entry(&record);
     if (result.code == 0) return;
+    // Owned from here, on every way out, the interrupt's included.
+    const std::unique_ptr<char, void (*)(char*)> owned_message(result.error_message, &gltf_ibl_sampler_free_error_message);
     // The C entry turns the run's `Interrupted` into a code; a stopped run
     // is reported as what it is.
     vorrik_utils::check_interrupt();
     std::string message = "native sampler returned an error without a message";
-    if (result.error_message != nullptr) {
-        message = vorrik_utils::path::display(fs::path(result.error_message));
-        gltf_ibl_sampler_free_error_message(result.error_message);
-    }
+    if (owned_message) message = vorrik_utils::path::display(fs::path(owned_message.get()));
     throw Error::sampler(boundaryCode(result.code), std::move(message));
 }
 

@@ -40,6 +40,10 @@ std::string read_text(const fs::path& path) {
 }
 
 TEST(CloudMemory, ACloudPastTheMemoryTheProcessCanHaveIsRefusedFromItsHeader) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the address sanitizer maps terabytes of shadow memory at start, which no cap on the address space "
+                    "or the data segment lets the capped converter do";
+#endif
     constexpr std::uint64_t kCap = std::uint64_t{256} << 20;
     const struct {
         std::size_t count;

@@ -146,6 +146,14 @@ TEST(InputChecks, BadValuesAreRefusedWhereTheyEnterAndChangeNothing) {
         {"infinite gravity", [] { return gravity_error({0.0f, 0.0f, -kInf}); },
          "gravity must be finite, got [0.0, 0.0, -inf]"},
         {"zero gravity", [] { return gravity_error(Eigen::Vector3f::Zero()); }, "<no error>"},
+        // A body falling one step reaches |g|·h, which a step squares.
+        {"time step no step survives", [] { return options_error(1e30f); },
+         "a body falling for one time step of 1e30 s under a gravity of 9.81 reaches 9.81e+30 m/s, past the 1.84e+19 m/s a "
+         "step can square: every step would fail"},
+        {"gravity no step survives", [] { return gravity_error({3e22f, 0.0f, -4e22f}); },
+         "a body falling for one time step of 0.002 s under a gravity of 5e+22 reaches 1e+20 m/s, past the 1.84e+19 m/s a "
+         "step can square: every step would fail"},
+        {"gravity a step survives", [] { return gravity_error({0.0f, 0.0f, -5e21f}); }, "<no error>"},
         {"infinite sphere", [] { return collider_error({Shape::Sphere{kInf}}); },
          "collider 1 sphere radius must be finite and positive, got inf"},
         {"zero sphere", [] { return collider_error({Shape::Sphere{0.0f}}); },
