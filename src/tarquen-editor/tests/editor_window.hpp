@@ -96,6 +96,13 @@ protected:
     void frames(int count) {
         for (int i = 0; i < count; ++i) frame();
     }
+    /// Focuses the window and rests the pointer on (x, y), with frames before and after.
+    void focus_and_point_at(int x, int y) {
+        frames(3);
+        x11->focus(x11_window());
+        x11->move_pointer(x, y);
+        frames(3);
+    }
     /// Frames until the screen shows `done`, or many frames passed.
     template <class F>
     test_support::x11::RootCapture frames_until(F&& done) {
