@@ -44,18 +44,27 @@ def start_worlds(model, count, rng):
     return data
 
 
+def motors_of_joints(model):
+    """The actuator index of each joint's motor, in joint order. A name the model lacks raises ValueError naming it:
+    `get_actuator_index` would answer None, and NumPy would read `ctrls[..., None] = torque` as every control."""
+    return np.array([model.actuator_names.index(joint.replace("//", "_motor//")) for joint in model.joint_names])
+
+
 def control_loop(model, data, steps, phase, record=None):
     """Reads positions and velocities, writes PD torques and steps, `steps` times; returns steps per second."""
     stance = model.keyframes[0].dof_pos[7:]
     dt = model.options.timestep
-    ctrls = np.empty(data.shape + (stance.size,), np.float32)
+    motors = motors_of_joints(model)
+    torques = np.empty(data.shape + (stance.size,), np.float32)
+    ctrls = np.empty(data.shape + (model.num_actuators,), np.float32)
     begin = time.perf_counter()
     for step in range(steps):
         q = data.dof_pos[..., 7:]
         qd = data.dof_vel[..., 6:]
-        np.subtract(targets(stance, step * dt, phase), q, out=ctrls)
-        ctrls *= KP
-        ctrls -= KD * qd
+        np.subtract(targets(stance, step * dt, phase), q, out=torques)
+        torques *= KP
+        torques -= KD * qd
+        ctrls[..., motors] = torques
         data.actuator_ctrls = ctrls
         model.step(data)
         if record is not None:

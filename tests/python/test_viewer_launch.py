@@ -473,7 +473,7 @@ def test_a_pd_callback_holds_the_humanoids_elbow_while_the_viewer_plays(x11, tmp
         model = rararerud._load_model_from_mjcf_urdf_file({HUMANOID!r})
         data = rararerud.SceneData(model)
         elbow = model.get_joint("right_elbow")
-        motor = model.get_actuator_index("right_elbow")
+        motor = model.actuator_names.index("right_elbow")
         steps = []
 
         def hold(model, world):
@@ -536,6 +536,12 @@ STIFF_ARM = """<mujoco>
 </mujoco>"""
 
 
+def active_title(screen):
+    """The title bar of the focused GUI window: Dear ImGui's dark style's (41, 74, 122)."""
+    rgb = screen[..., :3].astype(int)
+    return (np.abs(rgb - np.array([41, 74, 122])) <= 3).all(axis=-1)
+
+
 def test_a_controller_too_stiff_for_the_step_stops_the_viewer_and_launch_raises_why(x11, tmp_path):
     (tmp_path / "stiff.xml").write_text(STIFF_ARM)
     run = Viewer("""
@@ -566,8 +572,14 @@ def test_a_controller_too_stiff_for_the_step_stops_the_viewer_and_launch_raises_
         now = calls.read_text() if calls.exists() else None
         still = still + 1 if now is not None and now == seen else 0
         seen = now
+    # The "Panic Analysis" window opens focused: its title bar is the GUI's active title colour.
+    title = run.screen_until(x11, lambda screen: active_title(screen).sum() > 200)
     code, out, err = run.close(x11, window)
     assert code == 0, err
+    rows, columns = np.nonzero(active_title(title))
+    left, top, width, height = HUD
+    assert columns.min() >= left + width, f"the panic window starts at x {columns.min()}, over the HUD"
+    assert columns.max() - columns.min() + 1 >= 300, f"the panic window is {columns.max() - columns.min() + 1} wide"
     why = r"DOF 0 \(joint `hinge` of link `arm`\) sped up from \S+ to \S+ in \d+ steps: gains or forces too stiff"
     assert re.search(r"^raised " + why, out, re.M), out
     assert re.search(r"panic on scene update: " + why, err), err
@@ -682,8 +694,8 @@ def test_a_click_on_the_humanoids_torso_selects_and_highlights_it_and_the_tree_s
 # The viewport's toolbar strip spans rows 74 to 122, its buttons rows 74 to 105 (one reaches past x 335); the
 # humanoid's head stands in the strip just below them, lit too brightly there to show the highlight's green, which
 # shows on the head's lower part, below the strip.
-HEAD_BELOW_BUTTONS = (335, 113)
-HEAD_BELOW_STRIP = (335, 127)
+HEAD_BELOW_BUTTONS = (326, 113)
+HEAD_BELOW_STRIP = (328, 126)
 
 
 def test_a_click_in_the_viewport_strip_just_below_its_buttons_selects_what_is_under_it(x11, tmp_path):
@@ -733,3 +745,32 @@ def test_paused_a_tab_dropped_into_another_group_shows_there_without_pointer_mot
     assert code == 0, err
     assert bright(dropped[DROPPED_TITLE], 150).sum() > 20, "the dropped tab does not show in its new group"
     assert bright(dropped[FILES_MOVED], 150).sum() > 20, "the group the tab left was not redrawn"
+
+
+RUNNER = Path(__file__).parent / "scenes" / "planar_runner.xml"
+# The viewport's tile in the interactive workspace at 1280 x 720: right of the toolbar, below its tab bar, above the
+# Log and left of the right-hand panels.
+VIEWPORT_PICTURE = (slice(62, 375), slice(57, 667))
+
+
+def runner_extent(screen):
+    """The width and height in pixels of the runner's red in the viewport's picture; zeros without it."""
+    rgb = screen[VIEWPORT_PICTURE][..., :3].astype(int)
+    red = (rgb[..., 0] > 90) & (rgb[..., 0] > 2 * rgb[..., 1]) & (rgb[..., 0] > 2 * rgb[..., 2])
+    if red.sum() < 20:
+        return 0, 0
+    rows, columns = np.nonzero(red)
+    return columns.max() - columns.min() + 1, rows.max() - rows.min() + 1
+
+
+def test_the_start_view_frames_a_small_robot_on_a_long_track_at_about_half_the_picture(x11, tmp_path):
+    run = Viewer(f"viewer.launch(rararerud._load_model_from_mjcf_urdf_file({str(RUNNER)!r}))", tmp_path)
+    window = run.window(x11)
+    screen = run.screen_until(x11, lambda screen: runner_extent(screen)[0] > 0)
+    code, _, err = run.close(x11, window)
+    assert code == 0, err
+    width, height = runner_extent(screen)
+    picture_width = VIEWPORT_PICTURE[1].stop - VIEWPORT_PICTURE[1].start
+    picture_height = VIEWPORT_PICTURE[0].stop - VIEWPORT_PICTURE[0].start
+    print("runner", width, "of", picture_width, "wide,", height, "of", picture_height, "tall")
+    assert 0.3 * picture_width < width < 0.95 * picture_width or 0.3 * picture_height < height < 0.95 * picture_height

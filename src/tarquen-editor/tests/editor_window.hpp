@@ -96,7 +96,7 @@ protected:
     void frames(int count) {
         for (int i = 0; i < count; ++i) frame();
     }
-    /// Focuses the window and rests the pointer on (x, y), frames around each.
+    /// Focuses the window and rests the pointer on (x, y), with frames before and after.
     void focus_and_point_at(int x, int y) {
         frames(3);
         x11->focus(x11_window());

@@ -113,6 +113,45 @@ TEST_F(EditorInWindow, CjkAndLatinLabelsDrawInProportionalAndMonospaceText) {
     }
 }
 
+/// Where the test's slider was drawn, in window points.
+struct SliderRect {
+    ImVec2 min;
+    ImVec2 max;
+};
+
+// The value is drawn over the middle of the slider, where the grab of a value
+// half way along its range lies: the digits must stand out of the grab.
+TEST_F(EditorInWindow, ASlidersValueStaysReadableOverItsGrab) {
+    open(hidden_log());
+    app.world().init_resource<SliderRect>();
+    app.add_systems(rp::Update{}, rp::system("test::slider", [](rp::World& world) {
+                                      ImGui::SetNextWindowPos(ImVec2(60, 40));
+                                      ImGui::SetNextWindowSize(ImVec2(64, 40));
+                                      ImGui::Begin("slider", nullptr, ImGuiWindowFlags_NoDecoration);
+                                      float value = 0.0f;
+                                      ImGui::SetNextItemWidth(44.0f);
+                                      ImGui::SliderFloat("##value", &value, -1.0f, 1.0f, "%.0f");
+                                      *world.resource_mut<SliderRect>() = {ImGui::GetItemRectMin(), ImGui::GetItemRectMax()};
+                                      ImGui::End();
+                                  }).after("tarquen_editor::main_gui"));
+    const auto lit = [](const std::uint8_t* p) { return 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2]; };
+    // The grab's band: a few columns about the slider's middle, inside its frame.
+    const auto contrast = [&](const test_support::x11::RootCapture& shot) {
+        const SliderRect& rect = app.world().resource<SliderRect>();
+        const int middle = static_cast<int>((rect.min.x + rect.max.x) * 0.5f);
+        double darkest = 255.0, brightest = 0.0;
+        for (int y = static_cast<int>(rect.min.y) + 2; y < static_cast<int>(rect.max.y) - 2; ++y) {
+            for (int x = middle - 2; x <= middle + 2; ++x) {
+                darkest = std::min(darkest, lit(shot.pixel(x, y)));
+                brightest = std::max(brightest, lit(shot.pixel(x, y)));
+            }
+        }
+        return brightest - darkest;
+    };
+    const auto screen = frames_until([&](const auto& shot) { return app.world().resource<SliderRect>().max.x > 0 && contrast(shot) > 100.0; });
+    EXPECT_GT(contrast(screen), 100.0) << "the digit over the grab is lost in it";
+}
+
 TEST_F(EditorInWindow, ThePlugInInstallsTheShellAndMaterializesTheLayoutAfterStartUp) {
     open(hidden_log(), PlayState::Editor);
     rp::World& world = app.world();
@@ -149,16 +188,33 @@ TEST_F(EditorInWindow, HoldingSpaceTogglesThePauseOnceAndF10StepsOnce) {
 
 TEST_F(EditorInWindow, ThePlayButtonBelowTheTitleBarFlipsThePlayState) {
     open(hidden_log(), PlayState::Playing);
-    frames(3);
-    x11->focus(x11_window());
     // The title bar is 34 high; the strip's padding is 8; buttons are 40.
-    x11->move_pointer(28, 34 + 8 + 20);
-    frames(3);
+    focus_and_point_at(28, 34 + 8 + 20);
     x11->button_down(1);
     frames(3);
     x11->button_up(1);
     frames(3);
     EXPECT_EQ(events(), (std::vector<std::string>{"play"}));
+    EXPECT_EQ(app.world().resource<Editor>().play_state, PlayState::Editor);
+}
+
+// A slow frame: the press and the release of a short click both wait in the
+// queue for the next one, which must still see the click, and a second click
+// queued behind the first is a click of its own.
+TEST_F(EditorInWindow, ClicksPressedAndReleasedWithinOneFrameEachCount) {
+    open(hidden_log(), PlayState::Playing);
+    focus_and_point_at(28, 34 + 8 + 20);
+    x11->button_down(1);
+    x11->button_up(1);
+    frames(3);
+    EXPECT_EQ(events(), (std::vector<std::string>{"play"}));
+    EXPECT_EQ(app.world().resource<Editor>().play_state, PlayState::Editor);
+    for (int click = 0; click < 2; ++click) {
+        x11->button_down(1);
+        x11->button_up(1);
+    }
+    frames(4);
+    EXPECT_EQ(events(), (std::vector<std::string>{"play", "play", "play"}));
     EXPECT_EQ(app.world().resource<Editor>().play_state, PlayState::Editor);
 }
 

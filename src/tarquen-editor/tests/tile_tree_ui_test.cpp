@@ -88,7 +88,9 @@ TEST(FitTabs, AFullBarCutsTheWideTitlesShortSoEveryCloseButtonFits) {
         for (const char* title : {"Log", "Files Explorer Long", "Scene Hierarchy"}) {
             tabs.push_back(BarTab{TileId{tabs.size() + 1}, title, true, tab_width(width(title), style, true)});
         }
-        fit_tabs(tabs, room, style, width);
+        std::vector<BarTab> overflow;
+        fit_tabs(tabs, overflow, room, std::nullopt, style, width);
+        EXPECT_TRUE(overflow.empty()) << room;
         return tabs;
     };
     const std::vector<BarTab> roomy = bar(490.0f);
@@ -99,8 +101,52 @@ TEST(FitTabs, AFullBarCutsTheWideTitlesShortSoEveryCloseButtonFits) {
     EXPECT_EQ(full[0].width, 70.0f);
     EXPECT_EQ(full[1].title, "File\xE2\x80\xA6");
     EXPECT_EQ(full[2].title, "Scen\xE2\x80\xA6");
-    EXPECT_EQ(full[1].width, 115.0f);
-    EXPECT_EQ(full[2].width, 115.0f);
+    EXPECT_NEAR(full[1].width, 115.0f, 0.01f);
+    EXPECT_NEAR(full[2].width, 115.0f, 0.01f);
+}
+
+struct OverflowCase {
+    float room;
+    std::size_t active;
+    std::vector<std::string> shown;
+    std::vector<std::string> overflow;
+};
+
+TEST(FitTabs, ANarrowBarKeepsFourCharactersOfEachTitleAndMovesTheTabsPastItToTheMenu) {
+    // Ten points a byte ("…" is three); a closable tab adds 40 to its title.
+    const TextWidth width = [](std::string_view text) { return 10.0f * static_cast<float>(text.size()); };
+    const EditorStyle style;
+    const std::vector<std::string> titles{"Joint", "Selection", "Scene Hierarchy", "Dof", "Sensors", "Contacts"};
+    // Whole and readable widths: Joint 90, Selection 130 and "Sele…" 110, Scene Hierarchy 190 and "Scen…" 110,
+    // Dof 70, Sensors 110, Contacts 120 and "Cont…" 110.
+    const std::vector<OverflowCase> cases{
+        {650.0f, 0, {"Joint", "Selection", "Scene …", "Dof", "Sensors", "Contacts"}, {}},
+        {400.0f, 0, {"Joint", "Selec…", "Scene…", "Dof"}, {"Sensors", "Contacts"}},
+        // A narrow tab further on still takes the room a wide one left.
+        {190.0f, 0, {"Joint", "Dof"}, {"Selection", "Scene Hierarchy", "Sensors", "Contacts"}},
+        {190.0f, 5, {"Dof", "Contacts"}, {"Joint", "Selection", "Scene Hierarchy", "Sensors"}},
+        {400.0f, 4, {"Joint", "Selection", "Dof", "Sensors"}, {"Scene Hierarchy", "Contacts"}},
+        // A lone tab wider than the bar is cut to the bar.
+        {80.0f, 2, {"S…"}, {"Joint", "Selection", "Dof", "Sensors", "Contacts"}},
+    };
+    for (const OverflowCase& c : cases) {
+        std::vector<BarTab> tabs;
+        for (const std::string& title : titles) {
+            tabs.push_back(BarTab{TileId{tabs.size() + 1}, title, true, tab_width(width(title), style, true)});
+        }
+        std::vector<BarTab> overflow;
+        fit_tabs(tabs, overflow, c.room, TileId{c.active + 1}, style, width);
+        std::vector<std::string> shown, moved;
+        float used = 0.0f;
+        for (const BarTab& tab : tabs) {
+            shown.push_back(tab.title);
+            used += tab.width;
+        }
+        for (const BarTab& tab : overflow) moved.push_back(tab.title);
+        EXPECT_EQ(shown, c.shown) << c.room << " " << c.active;
+        EXPECT_EQ(moved, c.overflow) << c.room << " " << c.active;
+        EXPECT_LE(used, c.room + 0.01f) << c.room << " " << c.active;
+    }
 }
 
 /// The stand-in workspace with the geometry of its left group's tabs.

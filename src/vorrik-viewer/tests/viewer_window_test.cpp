@@ -24,11 +24,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <functional>
+#include <numbers>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -107,6 +109,16 @@ std::optional<Eigen::Vector2f> centroid(const rr::Image& image, const View& view
             }
     if (count == 0) return std::nullopt;
     return (sum / count).cast<float>();
+}
+
+/// How far a ball's drawn centre may lie from its projected centre: its lit
+/// side pulls the centroid of its pixels off, in proportion to its size.
+float ball_bound(const rr::Image& image, const View& view, const std::function<bool(const zirivirid::testing::Rgb&)>& match) {
+    int count = 0;
+    for (std::uint32_t y = 0; y < image.height; ++y)
+        for (std::uint32_t x = 0; x < image.width; ++x) count += view.inside(x, y) && match(zirivirid::testing::pixel(image, x, y));
+    const float diameter = 2.0f * std::sqrt(static_cast<float>(count) / std::numbers::pi_v<float>);
+    return std::max(kPixels, 0.06f * diameter);
 }
 
 /// Whether a pixel that `match`es lies within `radius` of `at`.
@@ -213,7 +225,7 @@ TEST_F(ViewerWindow, ThePendulumStartedAtSixtyDegreesShowsItsBobWhereTheCameraPr
     const Eigen::Vector2f expected = view().project(bob);
     const std::optional<Eigen::Vector2f> drawn = centroid(image, view(), red);
     ASSERT_TRUE(drawn.has_value()) << "no red bob in the viewport";
-    EXPECT_LT((*drawn - expected).norm(), kPixels) << drawn->transpose() << " / " << expected.transpose();
+    EXPECT_LT((*drawn - expected).norm(), ball_bound(image, view(), red)) << drawn->transpose() << " / " << expected.transpose();
 }
 
 TEST_F(ViewerWindow, PlayingTheBobIsDrawnWhereTheSimulationHasItInThatFrame) {
@@ -229,7 +241,7 @@ TEST_F(ViewerWindow, PlayingTheBobIsDrawnWhereTheSimulationHasItInThatFrame) {
     const Eigen::Vector2f expected = view().project(link_point(state(), 1, Eigen::Vector3f(0, 0, -kArm)));
     const std::optional<Eigen::Vector2f> drawn = centroid(image, view(), red);
     ASSERT_TRUE(drawn.has_value());
-    EXPECT_LT((*drawn - expected).norm(), kPixels) << drawn->transpose() << " / " << expected.transpose();
+    EXPECT_LT((*drawn - expected).norm(), ball_bound(image, view(), red)) << drawn->transpose() << " / " << expected.transpose();
 }
 
 TEST_F(ViewerWindow, TheControlSuiteHumanoidStandsUnderItsGradientSky) {
@@ -266,6 +278,8 @@ TEST_F(ViewerWindow, TheControlSuiteHumanoidStandsUnderItsGradientSky) {
 TEST_F(ViewerWindow, CtrlAndTheLeftButtonPullTheBoxAlongThePointerAndLetGoOnRelease) {
     test_support::x11::X11Session x11;
     open(rararerud::loader::load_mjcf_str(kBoxOnPlane), std::nullopt, true);
+    // Seen from 2.1 m, where the drag of 100 pixels pulls the box well along.
+    zirivirid::world_ext::AppWorldHelper(app->world()).set_system_camera_view(Eigen::Vector3f(0.0f, 0.0f, 0.15f), 2.1f, -45.0f, 90.0f);
     frames(10);
     const Eigen::Vector3f box_start = link_point(state(), 1, Eigen::Vector3f::Zero());
     const Eigen::Vector2f grab = view().project(box_start);

@@ -13,6 +13,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <array>
+
 namespace render_platform::window {
 
 struct Gui::State {
@@ -67,6 +69,18 @@ private:
     app::Mut<render::RenderAssets> gpu_;
 };
 
+// The GUI sees the buttons the window handed this frame, not those that
+// wait for the next frames, and the cursor where the last of them came.
+void show_window_buttons(const Window& window) {
+    ImGuiIO& io = ImGui::GetIO();
+    const MouseInput& buttons = window.input().buttons;
+    constexpr std::array<MouseButton::Kind, 3> kGuiButtons{MouseButton::Kind::Left, MouseButton::Kind::Right, MouseButton::Kind::Middle};
+    for (std::size_t i = 0; i < kGuiButtons.size(); ++i) io.MouseDown[i] = ButtonQueue::shown_down(buttons, MouseButton::of(kGuiButtons[i]));
+    const auto& cursor = window.input().cursor;
+    if (window.holds_input() && cursor && !io.WantSetMousePos)
+        io.MousePos = ImVec2(static_cast<float>((*cursor)[0]), static_cast<float>((*cursor)[1]));
+}
+
 }  // namespace
 
 void GuiPlugin::build(app::App& app) {
@@ -85,6 +99,7 @@ void GuiPlugin::build(app::App& app) {
     app.add_systems(app::PreUpdate{}, app::system("render_platform::window::begin_gui", [](app::World& world) {
                         world.resource_mut<GuiImages>().bypass_change_detection().apply_events(world);
                         ImGui_ImplGlfw_NewFrame();
+                        show_window_buttons(world.resource<PrimaryWindow>().window());
                         ImGui::NewFrame();
                     }));
     // After the frame's widgets ran: what the GUI took of this frame's input.

@@ -94,18 +94,23 @@ void Window::begin_frame() {
     events_.clear();
 }
 
+void Window::end_polling() { buttons_.deliver(input_.buttons, input_.cursor); }
+
 void Window::poll_events() {
     begin_frame();
     glfwPollEvents();
+    end_polling();
 }
 
 void Window::wait_events(const UpdateModes& modes) {
     begin_frame();
     const UpdateMode& mode = modes.current(focused());
-    // A window asked to close during the last frame closes without waiting for input.
-    if (const auto* reactive = std::get_if<Reactive>(&mode); reactive != nullptr && !close_requested())
+    // A window asked to close during the last frame closes without waiting
+    // for input, and one holding clicks for this frame has its input.
+    if (const auto* reactive = std::get_if<Reactive>(&mode); reactive != nullptr && !close_requested() && !buttons_.holds())
         glfwWaitEventsTimeout(reactive->wait.count());
     else glfwPollEvents();
+    end_polling();
 }
 
 bool Window::focused() const noexcept { return glfwGetWindowAttrib(window_, GLFW_FOCUSED) == GLFW_TRUE; }
@@ -162,9 +167,8 @@ void Window::on_key(GLFWwindow* window, int key, int scancode, int action, int) 
 void Window::on_char(GLFWwindow* window, unsigned int codepoint) { vorrik_utils::append_utf8(owner(window).input_.text, codepoint); }
 
 void Window::on_mouse_button(GLFWwindow* window, int button, int action, int) {
-    const MouseButton code = mouse_button_from_glfw(button);
-    if (action == GLFW_PRESS) owner(window).input_.buttons.press(code);
-    else owner(window).input_.buttons.release(code);
+    Window& self = owner(window);
+    self.buttons_.push(mouse_button_from_glfw(button), action == GLFW_PRESS, self.input_.cursor);
 }
 
 void Window::on_cursor(GLFWwindow* window, double x, double y) { owner(window).input_.cursor = std::array<double, 2>{x, y}; }

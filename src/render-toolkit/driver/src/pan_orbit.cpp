@@ -49,6 +49,8 @@ std::optional<Eigen::Vector3f> key_motion(const OrbitCamera& orbit, const Eigen:
 
 }  // namespace
 
+float framing_distance(float extent, float fov) { return extent / std::tan(fov * 0.5f); }
+
 void apply_orbit_transform(const Eigen::Vector3f& focus, const std::array<Eigen::Vector3f, 3>& axis,
                            render_platform::app::Transform& transform, rr::Projection& projection, float yaw, float pitch,
                            float radius) {

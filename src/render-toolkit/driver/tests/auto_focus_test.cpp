@@ -3,7 +3,12 @@
 #include <render_toolkit/driver/auto_focus.hpp>
 #include <render_toolkit/scene_selection/selection_records.hpp>
 
+#include <render_platform/render/mesh.hpp>
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <variant>
 
 #include <vector>
 
@@ -69,6 +74,26 @@ TEST(AutoFocus, NothingWhileTheGuiHoldsTheKeyboard) {
     rig.press(rw::Key::KeyF);
     rig.frame();
     EXPECT_EQ(rig.orbit(camera).target_focus, Eigen::Vector3f::Zero());
+}
+
+// Selected meshes are framed by their box, as the start view frames a scene:
+// a far cube and a long slab, unequal, give a box off both their centres.
+TEST(AutoFocus, FKeyFramesTheSelectedMeshesBox) {
+    CameraRig rig;
+    const app::Entity camera = rig.spawn_camera(0, 0, 5);
+    auto& meshes = rig.world.init_resource<app::Assets<rr::Mesh>>();
+    const auto slab = meshes.add(rr::Mesh::cuboid(2.0f, 1.0f, 0.5f));
+    const auto cube = meshes.add(rr::Mesh::cuboid(0.2f, 0.2f, 0.2f));
+    rig.world.spawn(app::Transform::from_xyz(1, 2, 3), rr::Mesh3d{slab}, ScenePickSelection{true});
+    rig.world.spawn(app::Transform::from_xyz(4, 2, 3), rr::Mesh3d{cube}, ScenePickSelection{true});
+    rig.world.spawn(app::Transform::from_xyz(40, 0, 0), rr::Mesh3d{cube}, ScenePickSelection{false});
+    rig.frame();
+    rig.press(rw::Key::KeyF);
+    rig.frame();
+    // The box runs from (0, 1.5, 2.75) to (4.1, 2.5, 3.25).
+    EXPECT_LT((rig.orbit(camera).target_focus - Eigen::Vector3f(2.05f, 2.0f, 3.0f)).norm(), 1e-5f);
+    const float fov = std::get<rr::PerspectiveProjection>(CameraRig::perspective().kind).fov;
+    EXPECT_NEAR(rig.orbit(camera).target_radius, std::sqrt(2.05f * 2.05f + 0.25f + 0.0625f) / std::tan(0.5f * fov), 1e-4f);
 }
 
 TEST(AutoFocus, TheCommandSetsFocusAndRadiusWithoutTheFloor) {

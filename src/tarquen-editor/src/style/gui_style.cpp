@@ -50,8 +50,9 @@ ImGuiStyle gui_style(const EditorStyle& style) {
     colors[ImGuiCol_HeaderActive] = gui_color(style.active_weak_fill);
     colors[ImGuiCol_TextSelectedBg] = gui_color(style.selection_fill);
     colors[ImGuiCol_CheckMark] = gui_color(style.active_text_color);
-    colors[ImGuiCol_SliderGrab] = gui_color(style.hovered_text_color);
-    colors[ImGuiCol_SliderGrabActive] = gui_color(style.active_text_color);
+    // The value is drawn over the grab: a light grab would hide the digit under it.
+    colors[ImGuiCol_SliderGrab] = gui_color(style.selection_fill);
+    colors[ImGuiCol_SliderGrabActive] = gui_color(style.selection_fill);
     colors[ImGuiCol_ScrollbarBg] = gui_color(style.extreme_bg_color);
     colors[ImGuiCol_TableRowBgAlt] = gui_color(style.faint_bg_color);
     gui.WindowRounding = 0.0f;

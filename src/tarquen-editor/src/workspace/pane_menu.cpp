@@ -22,7 +22,8 @@ enum class PanelState { Absent, Shown, Hidden };
 
 }  // namespace
 
-void EditorTileBehavior::pane_menu_button(const Tiles& tiles, TileId tabs, Rect button) {
+std::optional<TileId> EditorTileBehavior::pane_menu_button(const Tiles& tiles, TileId tabs, Rect button,
+                                                           std::span<const BarTab> overflow) {
     std::optional<ViewInstance> instance;
     std::optional<rp::Entity> entity;
     std::optional<bool> toolbar_visible;
@@ -55,15 +56,23 @@ void EditorTileBehavior::pane_menu_button(const Tiles& tiles, TileId tabs, Rect 
                                         ImVec2((bounds.Min.x + bounds.Max.x - glyphs.x) * 0.5f,
                                                (bounds.Min.y + bounds.Max.y - glyphs.y) * 0.5f),
                                         gui::state_stroke(style_, hovered, held || open), "...");
+    std::optional<TileId> chosen;
     if (open) {
         ImGui::SetNextWindowSizeConstraints(ImVec2(style_.combo_width, 0.0f), ImVec2(FLT_MAX, FLT_MAX));
         if (ImGui::BeginComboPopup(popup, bounds, ImGuiComboFlags_None)) {
             pane_menu(tiles, tabs, instance, entity, toolbar_visible);
+            if (!overflow.empty()) ImGui::Separator();
+            for (const BarTab& tab : overflow) {
+                ImGui::PushID(static_cast<int>(tab.tile.value));
+                if (ImGui::Selectable(tab.title.c_str())) chosen = tab.tile;
+                ImGui::PopID();
+            }
             ImGui::EndCombo();
         }
     }
     ImGui::PopID();
     ImGui::PopID();
+    return chosen;
 }
 
 void EditorTileBehavior::pane_menu(const Tiles& tiles, TileId tabs, const std::optional<ViewInstance>& instance,

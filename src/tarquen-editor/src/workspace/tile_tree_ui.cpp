@@ -124,34 +124,79 @@ std::string elide_title(std::string_view title, float max_width, TextWidth width
     return std::string(kEllipsis);
 }
 
-void fit_tabs(std::vector<BarTab>& tabs, float room, const EditorStyle& style, TextWidth measure) {
+namespace {
+
+// A title cut shorter than this many characters no longer tells the tabs apart.
+constexpr std::size_t kReadableCharacters = 4;
+
+std::size_t next_character(std::string_view text, std::size_t at) {
+    ++at;
+    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+    return at;
+}
+
+// The width of a tab whose title keeps its first few characters.
+float readable_width(const BarTab& tab, const EditorStyle& style, TextWidth measure) {
+    std::size_t end = 0;
+    for (std::size_t kept = 0; kept < kReadableCharacters && end < tab.title.size(); ++kept) end = next_character(tab.title, end);
+    if (end >= tab.title.size()) return tab.width;
+    const float readable = measure(std::string_view(tab.title).substr(0, end)) + measure("…");
+    return std::min(tab.width, tab_width(readable, style, tab.closable));
+}
+
+}  // namespace
+
+void fit_tabs(std::vector<BarTab>& tabs, std::vector<BarTab>& overflow, float room, std::optional<TileId> active,
+              const EditorStyle& style, TextWidth measure) {
+    overflow.clear();
     float total = 0.0f;
     for (const BarTab& tab : tabs) total += tab.width;
     if (total <= room || tabs.empty()) return;
-    // The narrow tabs keep their width; the others share what is left
-    // equally, their titles cut short, so every close button shows. The
-    // share only grows as narrow tabs are found, so this settles.
-    float share = room / static_cast<float>(tabs.size());
-    for (;;) {
-        float left = room;
-        std::size_t wide = 0;
-        for (const BarTab& tab : tabs) {
-            if (tab.width <= share) {
-                left -= tab.width;
-            } else {
-                ++wide;
-            }
+    // The active tab stays, then every other one, in bar order, whose readable
+    // width still fits; with no active tab on the bar the first one stays.
+    const bool has_active = std::any_of(tabs.begin(), tabs.end(), [&](const BarTab& tab) { return tab.tile == active; });
+    const TileId staying = has_active ? *active : tabs.front().tile;
+    float used = 0.0f;
+    for (const BarTab& tab : tabs) {
+        if (tab.tile == staying) used += readable_width(tab, style, measure);
+    }
+    std::size_t kept = 0;
+    for (BarTab& tab : tabs) {
+        bool keep = tab.tile == staying;
+        if (!keep) {
+            const float readable = readable_width(tab, style, measure);
+            keep = used + readable <= room;
+            if (keep) used += readable;
         }
-        if (wide == 0) return;
-        const float wider = left / static_cast<float>(wide);
-        if (!(wider > share)) break;
-        share = wider;
+        if (keep) {
+            if (&tabs[kept] != &tab) tabs[kept] = std::move(tab);
+            ++kept;
+        } else {
+            overflow.push_back(std::move(tab));
+        }
+    }
+    tabs.resize(kept);
+    // Every tab gets the same share of the bar, within its readable and its
+    // whole width (a lone tab wider than the bar, within the bar); the share
+    // that fills the bar is found by halving.
+    const auto width_at = [&](const BarTab& tab, float share) {
+        return std::clamp(share, std::min(readable_width(tab, style, measure), room), tab.width);
+    };
+    float low = 0.0f;
+    float high = room;
+    for (int step = 0; step < 32; ++step) {
+        const float share = (low + high) * 0.5f;
+        float shared = 0.0f;
+        for (const BarTab& tab : tabs) shared += width_at(tab, share);
+        (shared > room ? high : low) = share;
     }
     for (BarTab& tab : tabs) {
-        if (tab.width <= share) continue;
+        const float width = width_at(tab, low);
+        // Within a hundredth of a point the halving reached the whole width.
+        if (width >= tab.width - 0.01f) continue;
         const float chrome = tab_width(0.0f, style, tab.closable);
-        tab.title = elide_title(tab.title, std::max(0.0f, share - chrome), measure);
-        tab.width = std::max(share, tab_width(measure(tab.title), style, tab.closable));
+        tab.title = elide_title(tab.title, std::max(0.0f, width - chrome), measure);
+        tab.width = std::max(width, tab_width(measure(tab.title), style, tab.closable));
     }
 }
 
@@ -321,7 +366,8 @@ void TileTreeUi::draw_tab_bar(Tiles& tiles, TileId group, Rect area, EditorTileB
         const float width = tab_width(ImGui::CalcTextSize(title.c_str()).x, style, closable);
         shown.push_back(BarTab{child, std::move(title), closable, width});
     }
-    fit_tabs(shown, menu.min_x - bar.min_x, style,
+    static thread_local std::vector<BarTab> overflow;
+    fit_tabs(shown, overflow, menu.min_x - bar.min_x, tiles.get(group)->tabs()->active, style,
              [](std::string_view text) { return ImGui::CalcTextSize(text.data(), text.data() + text.size()).x; });
     float x = bar.min_x;
     for (const BarTab& tab : shown) {
@@ -334,7 +380,14 @@ void TileTreeUi::draw_tab_bar(Tiles& tiles, TileId group, Rect area, EditorTileB
         x += tab.width;
     }
     ImGui::PopClipRect();
-    behavior.pane_menu_button(tiles, group, menu);
+    // A tab left off a narrow bar is chosen from the pane menu.
+    const std::optional<TileId> chosen = behavior.pane_menu_button(tiles, group, menu, overflow);
+    if (chosen && tiles.get(*chosen) != nullptr) {
+        tiles.make_active(*chosen);
+        behavior.on_tab_response(tiles, *chosen, false, true);
+        behavior.on_edit(TreeEdit::TabSelected);
+        reshaped_ = true;
+    }
 }
 
 void TileTreeUi::draw_tab(Tiles& tiles, TileId tile, bool active, Rect rect, const std::string& title, bool closable,

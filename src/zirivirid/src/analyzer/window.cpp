@@ -1,6 +1,7 @@
 #include <zirivirid/analyzer/analyzer.hpp>
 
 #include <zirivirid/event.hpp>
+#include <zirivirid/hud/hud.hpp>
 #include <zirivirid/ui/gui_text.hpp>
 #include <zirivirid/ui/panic_rows.hpp>
 
@@ -13,6 +14,9 @@
 
 #include <fmt/format.h>
 #include <imgui.h>
+
+#include <algorithm>
+#include <cfloat>
 
 namespace zirivirid::analyzer {
 
@@ -42,10 +46,19 @@ void obs_panic(rp::Trigger<event::PanicEvent> panic, rp::Res<Sim> sim, rp::ResMu
     }
 }
 
-void analyze_window(std::optional<rp::Res<render_platform::window::Gui>> gui, rp::Res<Sim> sim, rp::ResMut<AnalysisReport> report) {
-    if (!gui || !report->analysis) return;
-    show_analysis_window(*sim, *report);
+void analyze_window(rp::World& world) {
+    if (!world.contains_resource<render_platform::window::Gui>() || !world.resource<AnalysisReport>().analysis) return;
+    std::optional<widget::GuiRect> hud;
+    if (auto entity = world.query<rp::Entity, rp::With<hud::Hud>>().single()) hud = widget::drawn_rect(world, *entity);
+    show_analysis_window(world.resource<Sim>(), *world.resource_mut<AnalysisReport>(), hud);
 }
+
+constexpr float kMargin = 20.0f;
+// Below the title bar and a tab bar.
+constexpr float kTop = 70.0f;
+constexpr float kLeastHeight = 120.0f;
+// The label column holds the longest label; the values get twice its width.
+constexpr const char* kLongestLabel = "Large DOF Velocity";
 
 }  // namespace
 
@@ -67,11 +80,32 @@ void draw_issue_grid_body(const Analysis& analysis, const rararerud_hl::model::v
     }
 }
 
-void show_analysis_window(const Sim& sim, AnalysisReport& report) {
+WindowPlace analysis_window_place(const Eigen::Vector2f& display_min, const Eigen::Vector2f& display_max, float width,
+                                  const std::optional<widget::GuiRect>& keep_clear) {
+    // At the top right: the HUD grows from the left as its lines lengthen.
+    const float room = display_max.x() - display_min.x() - 2.0f * kMargin;
+    const float shown = std::max(std::min(width, room), 0.0f);
+    WindowPlace place{Eigen::Vector2f(display_max.x() - kMargin - shown, display_min.y() + kTop), shown, 0.0f};
+    place.max_height = std::max(display_max.y() - place.position.y() - kMargin, kLeastHeight);
+    if (keep_clear && place.position.x() < keep_clear->max.x() + kMargin)
+        place.max_height = std::max(keep_clear->min.y() - kMargin - place.position.y(), kLeastHeight);
+    return place;
+}
+
+void show_analysis_window(const Sim& sim, AnalysisReport& report, const std::optional<widget::GuiRect>& keep_clear) {
     if (!report.analysis || !sim.model() || sim.instances.items.empty()) return;
     const rararerud_hl::model::viewer::SceneTreeViewer viewer(*sim.model());
     bool open = true;
-    ImGui::SetNextWindowSize(ImVec2(200.0f, 0.0f), ImGuiCond_FirstUseEver);
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float label = ImGui::CalcTextSize(kLongestLabel).x + 2.0f * style.CellPadding.x;
+    const ImGuiViewport& display = *ImGui::GetMainViewport();
+    const WindowPlace place =
+        analysis_window_place(Eigen::Vector2f(display.Pos.x, display.Pos.y),
+                              Eigen::Vector2f(display.Pos.x + display.Size.x, display.Pos.y + display.Size.y),
+                              3.0f * label + 2.0f * style.WindowPadding.x, keep_clear);
+    ImGui::SetNextWindowPos(ImVec2(place.position.x(), place.position.y()), ImGuiCond_Appearing);
+    ImGui::SetNextWindowSize(ImVec2(place.width, 0.0f), ImGuiCond_Appearing);
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0.0f, 0.0f), ImVec2(FLT_MAX, place.max_height));
     if (ImGui::Begin("Panic Analysis", &open)) {
         // The failure's own words first: they name the DOF and the likely cause.
         if (!report.analysis->message.empty()) ImGui::TextWrapped("%s", report.analysis->message.c_str());

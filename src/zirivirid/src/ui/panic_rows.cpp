@@ -18,6 +18,9 @@ void draw_issue_section(const analyzer::Analysis& analysis, const rararerud_hl::
     // Each link's grid sizes its columns on its own.
     ImGui::PushID(static_cast<int>(link));
     if (ImGui::BeginTable(format_label(text, "{}", link), 2, ImGuiTableFlags_RowBg)) {
+        // The labels keep their width; the values take the rest.
+        ImGui::TableSetupColumn("label", ImGuiTableColumnFlags_WidthFixed);
+        ImGui::TableSetupColumn("value", ImGuiTableColumnFlags_WidthStretch);
         analyzer::draw_issue_grid_body(analysis, *view, viewer, large_dof_velocity);
         ImGui::EndTable();
     }

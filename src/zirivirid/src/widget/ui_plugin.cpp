@@ -55,9 +55,34 @@ ImU32 gui_color(const Eigen::Vector4f& linear) {
         ImVec4(rr::srgb_encode(linear.x()), rr::srgb_encode(linear.y()), rr::srgb_encode(linear.z()), linear.w()));
 }
 
+/// Where a node lies in the window: its camera's view and its laid-out box,
+/// in physical pixels.
+struct Placed {
+    WindowView view;
+    UiBox box;
+};
+
+std::optional<Placed> place(rp::World& world, const UiNode& node, const UiTargetCamera* target, const UiText* text,
+                            const rr::Image* picture) {
+    std::optional<rp::Entity> camera;
+    if (target != nullptr) {
+        camera = target->camera;
+    } else if (auto single = world.query<rp::Entity, rp::With<rw::PrimaryGuiContext>>().single()) {
+        camera = *single;
+    }
+    if (!camera) return std::nullopt;
+    const std::optional<WindowView> view = window_view(world, *camera);
+    if (!view) return std::nullopt;
+    Eigen::Vector2f content = Eigen::Vector2f::Zero();
+    if (text != nullptr) {
+        const ImVec2 measured = ImGui::GetFont()->CalcTextSizeA(text->font_size, FLT_MAX, 0.0f, text->text.c_str());
+        content = {measured.x, measured.y};
+    }
+    if (picture != nullptr) content = {static_cast<float>(picture->width), static_cast<float>(picture->height)};
+    return Placed{*view, layout_node(node, view->size, content)};
+}
+
 void draw_ui(rp::World& world) {
-    std::optional<rp::Entity> gui_camera;
-    if (auto single = world.query<rp::Entity, rp::With<rw::PrimaryGuiContext>>().single()) gui_camera = *single;
     // Over the editor's panels: a node laid out on the window or on a
     // viewport's camera lies over the panel that shows the 3-D view.
     ImDrawList& draw = *ImGui::GetForegroundDrawList();
@@ -69,23 +94,14 @@ void draw_ui(rp::World& world) {
     for (auto [node, target, text, border_color, shown, picture] :
          world.query<const UiNode, rp::Opt<const UiTargetCamera>, rp::Opt<const UiText>, rp::Opt<const BorderColor>,
                      rp::Opt<const CameraViewportNode>, rp::Opt<const ImageNode>>()) {
-        const std::optional<rp::Entity> camera = target != nullptr ? std::optional(target->camera) : gui_camera;
-        if (!camera) continue;
-        const std::optional<WindowView> view = window_view(world, *camera);
-        if (!view) continue;
-        Eigen::Vector2f content = Eigen::Vector2f::Zero();
-        if (text != nullptr) {
-            const ImVec2 measured = font->CalcTextSizeA(text->font_size, FLT_MAX, 0.0f, text->text.c_str());
-            content = {measured.x, measured.y};
-        }
         const rr::Image* picture_image = picture != nullptr && store != nullptr ? store->get(picture->image) : nullptr;
-        if (picture_image != nullptr) {
-            content = {static_cast<float>(picture_image->width), static_cast<float>(picture_image->height)};
-        }
-        const UiBox box = layout_node(node, view->size, content);
-        const float border = resolve_length(node.border, view->size.x(), view->size);
+        const std::optional<Placed> placed = place(world, node, target, text, picture_image);
+        if (!placed) continue;
+        const WindowView& view = placed->view;
+        const UiBox& box = placed->box;
+        const float border = resolve_length(node.border, view.size.x(), view.size);
         const auto at = [&](float x, float y) {
-            return ImVec2((view->position.x() + box.position.x() + x) / scale.x, (view->position.y() + box.position.y() + y) / scale.y);
+            return ImVec2((view.position.x() + box.position.x() + x) / scale.x, (view.position.y() + box.position.y() + y) / scale.y);
         };
         const float w = box.size.x();
         const float h = box.size.y();
@@ -113,6 +129,20 @@ void draw_ui(rp::World& world) {
 }
 
 }  // namespace
+
+std::optional<GuiRect> drawn_rect(rp::World& world, rp::Entity entity) {
+    const UiNode* node = world.get<UiNode>(entity);
+    if (node == nullptr) return std::nullopt;
+    const auto* picture = world.get<ImageNode>(entity);
+    const auto* store = world.get_resource<rp::Assets<rr::Image>>();
+    const rr::Image* picture_image = picture != nullptr && store != nullptr ? store->get(picture->image) : nullptr;
+    const std::optional<Placed> placed = place(world, *node, world.get<UiTargetCamera>(entity), world.get<UiText>(entity), picture_image);
+    if (!placed) return std::nullopt;
+    const ImVec2 scale = ImGui::GetIO().DisplayFramebufferScale;
+    const Eigen::Vector2f min = placed->view.position + placed->box.position;
+    const Eigen::Vector2f points(scale.x, scale.y);
+    return GuiRect{min.cwiseQuotient(points), (min + placed->box.size).cwiseQuotient(points)};
+}
 
 void UiPlugin::build(rp::App& app) {
     app.add_systems(rp::PostUpdate{}, rp::system("zirivirid::widget::draw_ui", draw_ui));

@@ -17,6 +17,12 @@ struct WorldBound {
 
     Eigen::Vector3f min = Eigen::Vector3f::Zero();
     Eigen::Vector3f max = Eigen::Vector3f::Zero();
+    /// The box a view of the scene starts framing: the colliders and link
+    /// origins of the bodies that move (jointed, floating or moved
+    /// kinematically), without the floor and whatever else stands still or
+    /// the scene's declared `statistic`; the box above when nothing moves.
+    Eigen::Vector3f view_min = Eigen::Vector3f::Zero();
+    Eigen::Vector3f view_max = Eigen::Vector3f::Zero();
 };
 
 }  // namespace rararerud_hl::model
@@ -26,7 +32,8 @@ namespace rararerud_hl::compile::worldbound {
 /// The box of every link's colliders (planes of any size, height fields
 /// and unbounded shapes left out) at the links' initial poses, every link origin and the world
 /// origin; half extents at least 0.5; the scene's `statistic` replaces the
-/// centre and half extents it sets.
+/// centre and half extents it sets. The view box's half extents are at
+/// least 0.05.
 model::WorldBound compute_world_bound(const rararerud_core::model::Model& model,
                                       const tarquen_scene_descriptor::others::SceneStatistic& statistic);
 

@@ -6,6 +6,7 @@
 // systems which view receives input. Built anew for every frame.
 
 #include <tarquen_editor/editor_style.hpp>
+#include <tarquen_editor/workspace/bar_tab.hpp>
 #include <tarquen_editor/workspace/tiles.hpp>
 #include <tarquen_editor/workspace/workspace.hpp>
 
@@ -13,6 +14,7 @@
 #include <render_platform/app/world.hpp>
 
 #include <optional>
+#include <span>
 #include <string>
 
 namespace tarquen_editor::workspace {
@@ -62,8 +64,10 @@ public:
     /// Removes the markers of every pane the last layout did not show.
     void clear_inactive_markers(const Tiles& tiles);
 
-    /// The pane menu button at the right end of the group's tab bar, over `button`.
-    void pane_menu_button(const Tiles& tiles, TileId tabs, Rect button);
+    /// The pane menu button at the right end of the group's tab bar, over
+    /// `button`; its menu lists last the tabs the bar had no room for, and
+    /// the one chosen there is returned.
+    std::optional<TileId> pane_menu_button(const Tiles& tiles, TileId tabs, Rect button, std::span<const BarTab> overflow);
     /// The add-panel entries for the tab group, inside an open menu.
     void add_panel_ui(const Tiles& tiles, TileId tabs);
 

@@ -8,6 +8,7 @@
 // is followed by simplification.
 
 #include <tarquen_editor/editor_style.hpp>
+#include <tarquen_editor/workspace/bar_tab.hpp>
 #include <tarquen_editor/workspace/tile_behavior.hpp>
 #include <tarquen_editor/workspace/tiles.hpp>
 
@@ -30,19 +31,13 @@ using TextWidth = float (*)(std::string_view text);
 /// when nothing else fits).
 std::string elide_title(std::string_view title, float max_width, TextWidth width);
 
-/// One tab of a bar as drawn: its title (cut short when the bar is full)
-/// and its width.
-struct BarTab {
-    TileId tile;
-    std::string title;
-    bool closable = false;
-    float width = 0.0f;
-};
-
 /// Makes tabs wider than a bar of `room` fit it: the tabs narrower than an
 /// equal share keep their width, the others share the rest equally with
-/// their titles elided, so that no close button lies past the bar.
-void fit_tabs(std::vector<BarTab>& tabs, float room, const EditorStyle& style, TextWidth width);
+/// their titles elided, so that no close button lies past the bar. A title
+/// keeps at least its first four characters: the tabs that do not fit so
+/// move, in order, to `overflow` (emptied first), the `active` one never.
+void fit_tabs(std::vector<BarTab>& tabs, std::vector<BarTab>& overflow, float room, std::optional<TileId> active,
+              const EditorStyle& style, TextWidth width);
 
 /// Where a dragged tile would go if it were dropped now.
 struct DropTarget {

@@ -3,12 +3,15 @@
 // After a simulation panic: which links of the first world hold DOF
 // velocities that blew up, shown in the "Panic Analysis" window.
 
+#include <zirivirid/widget/ui_plugin.hpp>
+
 #include <rararerud/rararerud.hpp>
 #include <rararerud_hl/model/viewer.hpp>
 #include <render_platform/app/app.hpp>
 
 #include <cstddef>
 #include <cstdint>
+#include <Eigen/Core>
 #include <map>
 #include <optional>
 #include <span>
@@ -52,9 +55,25 @@ std::span<const float> link_dof_velocities(const Analysis& analysis, const rarar
 void draw_issue_grid_body(const Analysis& analysis, const rararerud_hl::model::viewer::LinkView& link,
                           const rararerud_hl::model::viewer::SceneTreeViewer& viewer, bool large_dof_velocity);
 
+/// Where the window opens: `position` and `width` in GUI points and the
+/// height it may grow to.
+struct WindowPlace {
+    Eigen::Vector2f position = Eigen::Vector2f::Zero();
+    float width = 0.0f;
+    float max_height = 0.0f;
+};
+
+/// The window's place on a display from `display_min` to `display_max`, as
+/// wide as `width` (narrowed to the display) and clear of `keep_clear` (the
+/// HUD): at the top right, ending above it where it lies under it.
+WindowPlace analysis_window_place(const Eigen::Vector2f& display_min, const Eigen::Vector2f& display_max, float width,
+                                  const std::optional<widget::GuiRect>& keep_clear);
+
 /// Draws the window into the current GUI frame while the report holds an
-/// analysis and the simulation a world; closing it empties the report.
-void show_analysis_window(const rararerud::rararerud::RarareRud& sim, AnalysisReport& report);
+/// analysis and the simulation a world; closing it empties the report. It
+/// opens wide enough for its labels and clear of `keep_clear`.
+void show_analysis_window(const rararerud::rararerud::RarareRud& sim, AnalysisReport& report,
+                          const std::optional<widget::GuiRect>& keep_clear = std::nullopt);
 
 /// Analyses every `PanicEvent` and shows the result.
 class PanicAnalyzerPlugin final : public render_platform::app::Plugin {

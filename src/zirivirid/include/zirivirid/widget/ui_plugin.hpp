@@ -11,9 +11,25 @@
 // `BorderColor`, its `UiText`. An image node's content size is its image's.
 // Nodes on image targets and on missing cameras are not drawn.
 
+#include <render_platform/app/entity.hpp>
 #include <render_platform/app/plugin.hpp>
+#include <render_platform/app/world.hpp>
+
+#include <Eigen/Core>
+
+#include <optional>
 
 namespace zirivirid::widget {
+
+/// A rectangle in GUI points.
+struct GuiRect {
+    Eigen::Vector2f min = Eigen::Vector2f::Zero();
+    Eigen::Vector2f max = Eigen::Vector2f::Zero();
+};
+
+/// Where `draw_ui` draws a UI node this frame, in GUI points; none for a node
+/// it does not draw. Inside a GUI frame only (text is measured in its font).
+std::optional<GuiRect> drawn_rect(render_platform::app::World& world, render_platform::app::Entity node);
 
 class UiPlugin final : public render_platform::app::Plugin {
 public:

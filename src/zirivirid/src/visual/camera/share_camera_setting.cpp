@@ -42,6 +42,8 @@ ShareCameraSetting ShareCameraSetting::make(const rararerud_core::model::Model& 
     ShareCameraSetting setting;
     setting.world_half_extent = (bound.max - bound.min) / 2.0f;
     setting.world_center = (bound.max + bound.min) / 2.0f;
+    setting.view_half_extent = (bound.view_max - bound.view_min) / 2.0f;
+    setting.view_center = (bound.view_max + bound.view_min) / 2.0f;
     setting.skybox = std::move(skybox);
     setting.env_map = std::move(env_map);
     if (visual.haze) setting.haze = Eigen::Vector4f((*visual.haze)[0], (*visual.haze)[1], (*visual.haze)[2], (*visual.haze)[3]);
@@ -62,6 +64,8 @@ ShareCameraSetting ShareCameraSetting::make(const rararerud_core::model::Model& 
 }
 
 float ShareCameraSetting::extent() const { return world_half_extent ? world_half_extent->norm() : 1.0f; }
+
+float ShareCameraSetting::view_extent() const { return view_half_extent ? view_half_extent->norm() : extent(); }
 
 Eigen::Quaternionf ShareCameraSetting::up_rotation() const {
     return Eigen::Quaternionf::FromTwoVectors(Eigen::Vector3f::UnitY(), up);

@@ -91,11 +91,11 @@ app::Entity spawn_system_camera(app::Commands& commands, app::Assets<rr::Image>&
     // The free camera's far plane ignores its record's `zfar`.
     rr::Projection projection = detail::projection_of(record, near, setting.z_far_factor * setting.extent());
     const OrbitStart orbit{
-        setting.world_center.value_or(Eigen::Vector3f::Zero()),
+        setting.view_center.value_or(setting.world_center.value_or(Eigen::Vector3f::Zero())),
         {first_axis, setting.up, setting.up.cross(first_axis)},
         (setting.free_azimuth - 90.0f) * tarquen_math::kDegree,
         start_pitch(setting.free_elevation, setting.up),
-        setting.extent() / std::tan(record.fovy * kPi / 360.0f) + near,
+        render_toolkit::driver::pan_orbit::framing_distance(setting.view_extent(), record.fovy * tarquen_math::kDegree) + near,
     };
     app::Transform pose;
     render_toolkit::driver::pan_orbit::apply_orbit_transform(orbit.focus, orbit.axes, pose, projection, orbit.yaw,

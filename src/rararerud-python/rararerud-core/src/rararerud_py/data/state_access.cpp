@@ -1,6 +1,7 @@
 #include "rararerud_py/data/state_access.hpp"
 
 #include "rararerud_py/binding/batched.hpp"
+#include "rararerud_py/binding/copied_property.hpp"
 #include "rararerud_py/binding/ctrl_rows.hpp"
 #include "rararerud_py/binding/dof_rows.hpp"
 #include "rararerud_py/binding/same_model.hpp"
@@ -25,10 +26,16 @@ constexpr const char* dof_pos_doc = R"(NDArray[float]: The DOF positions of ever
 
 Per world: first the floating bases, then the joints in model order; a floating base or free body takes 7 values
 [tx, ty, tz, qx, qy, qz, qw], a ball joint 4 values [qx, qy, qz, qw], a hinge or slide joint 1 value.
+
+Each read returns a new array, a copy: changing it changes no world. Write positions with set_dof_pos; assigning
+to dof_pos raises AttributeError.
 )";
 
-constexpr const char* dof_vel_doc =
-    "NDArray[float]: The DOF velocities of every selected world, shape (*shape, num_dof_vel).";
+constexpr const char* dof_vel_doc = R"(NDArray[float]: The DOF velocities of every selected world, shape (*shape, num_dof_vel).
+
+Each read returns a new array, a copy: changing it changes no world. Write velocities with set_dof_vel; assigning
+to dof_vel raises AttributeError.
+)";
 
 constexpr const char* ctrls_doc = R"(NDArray[float]: The controls of all actuators of every selected world.
 
@@ -151,11 +158,13 @@ void reset(SceneData& data, const py::object& model_obj, const py::object& dof_p
 void add_state_access(py::class_<SceneData>& scene_data) {
     py::options options;
     options.disable_function_signatures();
+    model::def_copied(
+        scene_data, "dof_pos", "set_dof_pos", [](SceneData& d) { return read_rows<k::read_dof_pos>(d, d.core().num_dof_pos); },
+        dof_pos_doc);
+    model::def_copied(
+        scene_data, "dof_vel", "set_dof_vel", [](SceneData& d) { return read_rows<k::read_dof_vel>(d, d.core().num_dof_vel); },
+        dof_vel_doc);
     scene_data
-        .def_property_readonly(
-            "dof_pos", [](SceneData& d) { return read_rows<k::read_dof_pos>(d, d.core().num_dof_pos); }, dof_pos_doc)
-        .def_property_readonly(
-            "dof_vel", [](SceneData& d) { return read_rows<k::read_dof_vel>(d, d.core().num_dof_vel); }, dof_vel_doc)
         .def("set_dof_pos", &set_dof_pos, py::arg("dof_pos"), py::arg("model") = py::none(), set_dof_pos_doc)
         .def("set_dof_vel", &set_dof_vel, py::arg("dof_vel"), set_dof_vel_doc)
         .def("reset", &reset, py::arg("model"), py::arg("dof_pos") = py::none(), py::arg("dof_vel") = py::none(),

@@ -4,6 +4,7 @@
 // polled and dropped on the thread that runs the application, and every GLFW
 // call goes through it.
 
+#include "render_platform/window/button_queue.hpp"
 #include "render_platform/window/update_mode.hpp"
 #include "render_platform/window/window_event.hpp"
 #include "render_platform/window/window_input.hpp"
@@ -58,6 +59,10 @@ public:
     void wait_events(const UpdateModes& modes);
 
     const WindowInput& input() const noexcept { return input_; }
+    /// Whether mouse buttons pressed during the last frame wait for the next
+    /// ones (each click gets frames of its own); the next frame then does not
+    /// wait for input.
+    bool holds_input() const noexcept { return buttons_.holds(); }
     std::span<const WindowEvent> events() const noexcept { return events_; }
     bool focused() const noexcept;
     bool close_requested() const noexcept;
@@ -87,10 +92,12 @@ private:
     static void on_close(GLFWwindow* window);
     static void on_drop(GLFWwindow* window, int count, const char** paths);
     void begin_frame();
+    void end_polling();
 
     GLFWwindow* window_ = nullptr;
     std::array<int, 4> windowed_{0, 0, 0, 0};  // x, y, width, height before full screen
     WindowInput input_;
+    ButtonQueue buttons_;
     std::vector<WindowEvent> events_;
 };
 

@@ -1,9 +1,13 @@
 #pragma once
 
 // Re-centring the orbit camera on the selection: F (on the frame it goes
-// down) moves the input camera's target focus to the middle of the selected
-// entities and its target radius to twice their spread, at least 1; the
-// `CameraAutoFocus` command sets a given focus and radius directly.
+// down) frames the selected entities' loaded meshes as the start view frames
+// a scene (a perspective camera at `framing_distance` of their box's half
+// diagonal, at least 0.05, from its centre); a selection without meshes, or
+// an orthographic camera, moves the input camera's target focus to the
+// middle of the selected entities and its target radius to twice their
+// spread, at least 1. The `CameraAutoFocus` command sets a given focus and
+// radius directly.
 //
 // PostUpdate, in `CameraInputSystemSet`:
 // "render_toolkit::driver::auto_focus::handle_auto_focus".

@@ -67,6 +67,12 @@ struct CameraPanel {
     bool open = false;
 };
 
+/// How far from the centre of a ball of radius `extent` a perspective camera
+/// of vertical field of view `fov` (radians) stands so that the ball spans
+/// its height: a view framed so shows the box inside the ball at about half
+/// the picture.
+float framing_distance(float extent, float fov);
+
 /// Writes the pose rotated by `yaw` about `axis[1]`, then by `-pitch` about
 /// `axis[0]` (radians; the axes are used as they are), at the focus plus
 /// that rotation applied to (0, 0, distance), with unit scale. The distance

@@ -45,6 +45,10 @@ struct EnvironmentMapSource {
 struct ShareCameraSetting {
     std::optional<Eigen::Vector3f> world_half_extent;
     std::optional<Eigen::Vector3f> world_center;
+    /// The box the free camera starts framing (the bodies that move); the
+    /// world's without one.
+    std::optional<Eigen::Vector3f> view_half_extent;
+    std::optional<Eigen::Vector3f> view_center;
     std::optional<ImageHandle> skybox;
     std::optional<EnvironmentMapSource> env_map;
     /// sRGB.
@@ -72,6 +76,8 @@ struct ShareCameraSetting {
 
     /// The length of the half extent, 1 without one.
     float extent() const;
+    /// The length of the start view's half extent, `extent()` without one.
+    float view_extent() const;
     /// The shortest arc from +Y onto `up`.
     Eigen::Quaternionf up_rotation() const;
 };
