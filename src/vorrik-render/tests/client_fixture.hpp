@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -123,6 +124,16 @@ inline platform::ClientWaits service_waits() {
     waits.stop_poll = 300ms;
     waits.stop_bound = platform::ClientWaits{}.stop_bound;
     return waits;
+}
+
+/// The text of the `RenderError` that `call` throws, or "no error".
+inline std::string error_of(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const RenderError& error) {
+        return error.what();
+    }
+    return "no error";
 }
 
 inline client::RenderApp real_service(const options::AppOptions& options) {

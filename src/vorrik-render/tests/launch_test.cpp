@@ -75,15 +75,6 @@ client::ServiceMain loading_service(std::shared_ptr<std::vector<SeenLoad>> seen,
     };
 }
 
-std::string error_of(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const RenderError& error) {
-        return error.what();
-    }
-    return "no error";
-}
-
 TEST(Launch, RefusalsLeaveTheClientUnchanged) {
     auto seen = std::make_shared<std::vector<SeenLoad>>();
     auto app = client::RenderApp::start_with(headless_options(), loading_service(seen, [] { return LoadModelResponse{}; }), quick_waits());

@@ -67,15 +67,6 @@ load_model::RenderLaunchSettings one_scene() {
     return settings;
 }
 
-std::string error_of(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const RenderError& error) {
-        return error.what();
-    }
-    return "answered";
-}
-
 /// Each wait on the renderer's work, from the request on.
 const std::vector<std::pair<const char*, std::function<void(client::RenderApp&)>>>& waits() {
     static const std::vector<std::pair<const char*, std::function<void(client::RenderApp&)>>> all{
@@ -115,7 +106,7 @@ constexpr std::chrono::milliseconds kSlowFrame{100};
 TEST(ProgressWaits, ARendererWhoseFramesGoOnIsWaitedForPastTheBound) {
     for (const auto& [name, wait] : waits()) {
         auto app = client::RenderApp::start_with(exporting(), working_service(kSlowFrame, kWork), short_waits());
-        EXPECT_EQ(error_of([&] { wait(app); }), "answered") << name;
+        EXPECT_EQ(error_of([&] { wait(app); }), "no error") << name;
     }
 }
 
@@ -163,7 +154,7 @@ TEST(ProgressWaits, AFailureNoRequestReportedIsThrownByTheClose) {
         quick_waits());
     while (!app.is_finished()) std::this_thread::sleep_for(10ms);
     EXPECT_EQ(error_of([&] { app.close(); }), "Unknown error:the render thread ended by a fatal error: std::bad_alloc");
-    EXPECT_EQ(error_of([&] { app.close(); }), "answered");
+    EXPECT_EQ(error_of([&] { app.close(); }), "no error");
 }
 
 }  // namespace
