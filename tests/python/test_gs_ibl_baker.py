@@ -3,8 +3,11 @@ line, a whole bake of a two-coloured cloud, and the released interpreter
 lock."""
 
 import struct
+import subprocess
 import threading
 import time
+
+from pathlib import Path
 
 import numpy as np
 import pytest
@@ -94,6 +97,24 @@ def test_a_bake_captures_the_cloud_on_the_faces_that_look_at_it(tmp_path, capfd)
     towards_plus_x, towards_minus_x = faces[4, ..., :3].mean(axis=(0, 1)), faces[5, ..., :3].mean(axis=(0, 1))
     assert towards_plus_x[0] > 20 * towards_plus_x[2], towards_plus_x
     assert towards_minus_x[2] > 20 * towards_minus_x[0], towards_minus_x
+
+
+@pytest.mark.parametrize("fault", ["nan position", "nan colour", "nan opacity"])
+def test_a_cloud_whose_every_splat_is_dropped_is_an_error_for_the_baker_and_the_converter(tmp_path, fault):
+    ply = write_splats(tmp_path / "cloud.ply", [(0, 0, 0), (1, 0, 0)], [(1, 0, 0)] * 2)
+    header, _, body = (tmp_path / "cloud.ply").read_bytes().partition(b"end_header\n")
+    values = np.frombuffer(body, np.float32).reshape(2, 14).copy()
+    column = {"nan position": 0, "nan colour": 3, "nan opacity": 6}[fault]
+    values[:, column] = np.nan
+    (tmp_path / "cloud.ply").write_bytes(header + b"end_header\n" + values.tobytes())
+    with pytest.raises(RuntimeError, match=f"^failed to load 3DGS asset {ply}: it holds no splat that can be drawn$"):
+        rararerud._run_gs_ibl_baker(["--ply", ply, "--out", str(tmp_path / "out"), "--resolution", "8", "--center", "0", "0", "0"])
+    tool = Path(rararerud.__file__).resolve().parent.parent / "src" / "splat-render" / "ply_to_gcloud"
+    if tool.exists():
+        run = subprocess.run([str(tool), ply, str(tmp_path / "c.gcloud")], capture_output=True, text=True, timeout=120)
+        assert run.returncode == 1
+        assert run.stderr.endswith(f"{ply}: it holds no splat that can be drawn; {tmp_path / 'c.gcloud'} is not written\n")
+        assert not (tmp_path / "c.gcloud").exists()
 
 
 def test_help_returns_none():

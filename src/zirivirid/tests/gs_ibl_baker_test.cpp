@@ -1,6 +1,7 @@
 // The splat IBL baker's command line, PLY statistics and checks, up to the
 // capture (whole bakes are the capture application's tests).
 
+#include <zirivirid/gs_ibl_baker/bake_memory.hpp>
 #include <zirivirid/gs_ibl_baker/cli.hpp>
 #include <zirivirid/gs_ibl_baker/ply_stats.hpp>
 #include <zirivirid/gs_ibl_baker/run.hpp>
@@ -12,6 +13,8 @@
 
 #include <cstring>
 #include <fstream>
+
+#include <sys/stat.h>
 
 namespace zirivirid::gs_ibl_baker::imp {
 namespace {
@@ -123,6 +126,8 @@ TEST(BakerCli, DefaultsAndParserErrors) {
         {{"--ply", "a", "--out", "o", "--resolution", "-1"}, "invalid value '-1' for '--resolution <RESOLUTION>'"},
         {{"--ply", "a", "--out", "o", "--near", "nan"}, "invalid value 'nan' for '--near <NEAR>'"},
         {{"--ply", "a", "--out", "o", "--version"}, "unexpected argument '--version' found"},
+        {{"--ply", "a", "--out", std::string("out\0/x", 6)}, "invalid argument 'out\\0/x': it holds a NUL byte"},
+        {{"--ply", std::string("a\0", 2), "--out", "o", "--help"}, "invalid argument 'a\\0': it holds a NUL byte"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.contains);
@@ -184,6 +189,46 @@ TEST_F(BakerRun, TheBoundsLineComesBeforeTheNumberChecksAndTheCaptureLoadsTheClo
     // wrote nothing into it.
     EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::path(out) / "capture"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), std::filesystem::directory_iterator()), 1);
+}
+
+TEST_F(BakerRun, AnOutputThatIsNoDirectoryOrABakeTooLargeIsRefusedBeforeTheCapture) {
+    const std::filesystem::path file = scratch.path() / "file", fifo = scratch.path() / "fifo";
+    std::ofstream(file) << "in the way";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::vector<std::string> args;
+        std::string failure;
+    };
+    const Case cases[] = {
+        {{"--out", ""}, "--out is empty: it must name the output directory"},
+        {{"--out", "/dev/null"}, "--out /dev/null is not a directory: it is a character device"},
+        {{"--out", file.string()}, "--out " + file.string() + " is not a directory: it is a file"},
+        {{"--out", fifo.string()}, "--out " + fifo.string() + " is not a directory: it is a FIFO"},
+        {{"--out", out, "--resolution", "1000000"},
+         "--resolution 1000000 needs about 680000000000000 bytes for the faces of 1000000 x 1000000 pixels, their panorama and cube maps (80 "
+         "a face pixel to capture, 680 to bake), more than the "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failure);
+        std::vector<std::string> args{"--ply", ply};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto [failure, printed] = run(args);
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_TRUE(failure->starts_with(c.failure)) << *failure;
+    }
+    EXPECT_FALSE(std::filesystem::exists(out)) << "nothing was made";
+    EXPECT_TRUE(std::filesystem::is_regular_file(file));
+}
+
+TEST(BakeMemory, ACloudTooLargeToCaptureIsRefusedNamingTheFileAndTheFigures) {
+    EXPECT_EQ(check_bake_fits("small.ply", 1000, 10, 3, 512), std::nullopt);
+    const std::optional<std::string> refused = check_bake_fits("huge.ply", 2'000'000'000, 1'000'000'000'000, 3, 64);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_TRUE(refused->starts_with("PLY huge.ply needs about 500002000327680 bytes to capture: its 2000000000 bytes, its 1000000000000 splats of "
+                                     "degree 3 decoded and drawn (500000000000000 bytes, 500 per splat) and the faces at --resolution 64 "
+                                     "(327680 bytes), more than the "))
+        << *refused;
+    EXPECT_TRUE(refused->ends_with(" bytes of memory this process can have")) << *refused;
 }
 
 TEST_F(BakerRun, APlyFaultComesBeforeTheNumberChecks) {

@@ -6,7 +6,11 @@
 #include <test_support/scratch_directory.hpp>
 
 #include <fmt/format.h>
+#include <vorrik_utils/interrupt.hpp>
+
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 #include <fstream>
 #include <set>
@@ -126,6 +130,16 @@ TEST_F(BakeFaces, WithDebugEveryIntermediateFileStays) {
     EXPECT_EQ(names_in(out), (std::set<std::string>{"capture", "environment.png", "specular.ktx2", "diffuse.ktx2", "specular_brdf_lut.png",
                                                     "diffuse_brdf_lut.png"}));
     EXPECT_EQ(names_in(out / "capture"), (std::set<std::string>{"pos_x.png", "neg_x.png", "pos_y.png", "neg_y.png", "pos_z.png", "neg_z.png"}));
+}
+
+TEST_F(BakeFaces, AnInterruptedBakeRemovesTheFacesAndThePanoramaItWrote) {
+    const std::atomic<bool> stop{true};
+    const vorrik_utils::InterruptScope scope(stop);
+    const Bake stopped = [](const fs::path&, const fs::path&) -> std::pair<fs::path, fs::path> { throw vorrik_utils::Interrupted(); };
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(bake_faces(out, flat_faces(2), false, stopped), std::optional<std::string>("bake stage failed: load interrupted"));
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(names_in(out), std::set<std::string>{});
 }
 
 TEST_F(BakeFaces, AFailedBakeIsReportedAndCleansNothing) {

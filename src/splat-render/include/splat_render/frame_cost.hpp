@@ -25,7 +25,8 @@ public:
 inline constexpr const char* kFramePixelsVariable = "RARARERUD_SPLAT_FRAME_PIXELS";
 
 /// The bound without the variable: the pixels all the quads of one view may
-/// cover together, a few seconds of drawing on lavapipe.
+/// cover together, far above what a real cloud needs (10⁶ small splats
+/// seen whole cover some 10⁸).
 inline constexpr std::uint64_t kDefaultFramePixels = 2'000'000'000;
 
 /// `kFramePixelsVariable` when set, else `kDefaultFramePixels`. Throws

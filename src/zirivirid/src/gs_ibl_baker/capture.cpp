@@ -3,6 +3,8 @@
 #include <render_toolkit/io/texture/decode.hpp>
 #include <render_platform/gpu/png.hpp>
 #include <vorrik_ibl_baker/bake.hpp>
+#include <vorrik_utils/interrupt.hpp>
+#include <vorrik_utils/path.hpp>
 
 #include <fmt/format.h>
 
@@ -27,6 +29,32 @@ constexpr std::array<std::string_view, 2> kKept{"specular.ktx2", "diffuse.ktx2"}
 bool exists_no_follow(const fs::path& path) {
     std::error_code ignored;
     return fs::symlink_status(path, ignored).type() != fs::file_type::not_found;
+}
+
+bool stop_requested() {
+    try {
+        vorrik_utils::check_interrupt();
+    } catch (const vorrik_utils::Interrupted&) {
+        return true;
+    }
+    return false;
+}
+
+std::string_view file_kind(fs::file_type type) {
+    switch (type) {
+        case fs::file_type::regular:
+            return "a file";
+        case fs::file_type::fifo:
+            return "a FIFO";
+        case fs::file_type::character:
+            return "a character device";
+        case fs::file_type::block:
+            return "a block device";
+        case fs::file_type::socket:
+            return "a socket";
+        default:
+            return "something other than a directory";
+    }
 }
 
 /// Removes what the run created and nothing else: a recorded path that is
@@ -137,18 +165,35 @@ fs::path face_path(const fs::path& out, FaceIndex face) {
     return out / "capture" / (std::string(face_frames()[static_cast<std::size_t>(face)].stem) + ".png");
 }
 
+std::optional<std::string> check_output_directory(const fs::path& out) {
+    if (out.empty()) return std::string("--out is empty: it must name the output directory");
+    std::error_code error;
+    const fs::file_status status = fs::status(out, error);
+    if (status.type() == fs::file_type::not_found) return std::nullopt;
+    if (error) return fmt::format("--out {} cannot be used: {}", vorrik_utils::path::display(out), error.message());
+    if (status.type() == fs::file_type::directory) return std::nullopt;
+    return fmt::format("--out {} is not a directory: it is {}", vorrik_utils::path::display(out), file_kind(status.type()));
+}
+
 std::optional<std::string> prepare_capture_directory(const fs::path& out, RunOutputs& written) {
     const fs::path directory = out / "capture";
     const bool existed = exists_no_follow(directory);
     std::error_code error;
     fs::create_directories(directory, error);
-    if (error) return std::string("failed to create capture directory");
+    if (error) return fmt::format("failed to create capture directory {}: {}", vorrik_utils::path::display(directory), error.message());
     if (!existed) written.capture_directory = directory;
     for (std::size_t f = 0; f < 6; ++f) {
         const fs::path face = face_path(out, static_cast<FaceIndex>(f));
-        if (exists_no_follow(face) && !fs::remove(face, error)) return std::string("failed to remove stale capture face");
+        if (exists_no_follow(face) && !fs::remove(face, error)) {
+            return fmt::format("failed to remove stale capture face {}: {}", vorrik_utils::path::display(face), error.message());
+        }
     }
     return std::nullopt;
+}
+
+std::optional<std::string> remove_written_when_stopped(RunOutputs& written, bool debug) {
+    if (debug || !stop_requested()) return std::nullopt;
+    return clean_up(written);
 }
 
 Bake library_bake() {
@@ -159,7 +204,11 @@ Bake library_bake() {
 }
 
 std::optional<std::string> finish_capture(const fs::path& out, std::uint32_t resolution, bool debug, RunOutputs& written, const Bake& bake) {
-    const auto fail = [](std::string text) {
+    // An interrupted run leaves none of the files it wrote; another failure leaves them to be looked at.
+    const auto fail = [&](std::string text) {
+        if (auto failure = remove_written_when_stopped(written, debug)) {
+            text += fmt::format("; failed to clean intermediate outputs: {}", *failure);
+        }
         std::fprintf(stderr, "%s\n", text.c_str());
         return std::optional<std::string>(std::move(text));
     };

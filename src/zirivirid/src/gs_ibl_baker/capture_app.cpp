@@ -140,8 +140,8 @@ void setup(rp::Commands commands, rp::Res<rp::AssetServer> server, rp::ResMut<rp
     state->faces = std::move(faces);
 }
 
-void drive_capture(rp::Commands commands, rp::Res<rp::AssetServer> server, rp::Res<Settings> settings, rp::ResMut<CaptureState> state,
-                   CaptureCameras cameras, rp::EventWriter<rp::AppExit> exit) {
+void drive_capture(rp::Commands commands, rp::Res<rp::AssetServer> server, rp::Res<rp::Assets<gsrender::PlanarGaussian3d>> clouds,
+                   rp::Res<Settings> settings, rp::ResMut<CaptureState> state, CaptureCameras cameras, rp::EventWriter<rp::AppExit> exit) {
     if (state->done) return;
     // A stop request (Ctrl+C from Python) ends the run at this update.
     try {
@@ -161,7 +161,14 @@ void drive_capture(rp::Commands commands, rp::Res<rp::AssetServer> server, rp::R
         case CapturePhase::WaitingForSource: {
             if (!s.source) return stay(phase, n);
             const std::optional<rp::LoadState> load = server->get_load_state(*s.source);
-            if (load && std::holds_alternative<rp::Loaded>(*load)) return stay(CapturePhase::WarmingUp, 0);
+            if (load && std::holds_alternative<rp::Loaded>(*load)) {
+                const gsrender::PlanarGaussian3d* cloud = clouds->get(*s.source);
+                if (cloud != nullptr && cloud->size() == 0) {
+                    return fail_capture(fmt::format("failed to load 3DGS asset {}: it holds no splat that can be drawn", settings->ply.string()), s,
+                                        exit);
+                }
+                return stay(CapturePhase::WarmingUp, 0);
+            }
             if (const auto* failed = load ? std::get_if<rp::Failed>(&*load) : nullptr) {
                 return fail_capture(fmt::format("failed to load 3DGS asset {}: {}", settings->ply.string(), failed->error->what()), s, exit);
             }
@@ -215,6 +222,15 @@ std::unique_ptr<rp::App> build_capture_app(Settings settings) {
     app->add_plugins(rr::RenderPlugin(), rp::ScheduleRunnerPlugin::run_loop(kUpdatePeriod), gsrender::GaussianSplattingPlugin());
     app->add_systems(rp::Startup{}, rp::system("zirivirid::gs_ibl_baker::imp::setup", &setup));
     app->add_systems(rp::Update{}, rp::system("zirivirid::gs_ibl_baker::imp::drive_capture", &drive_capture));
+    // A failure thrown inside a frame (the splat renderer refusing a view, a
+    // stop request seen there) ends the run with its own text.
+    app->add_observer(rp::observer("zirivirid::gs_ibl_baker::imp::record_panic", [](rp::Trigger<rp::PanicEvent> panic, rp::ResMut<CaptureState> state) {
+        if (state->failure) return;
+        state.write().done = true;
+        state.write().failure = panic.event().message;
+        std::fprintf(stderr, "%s\n", panic.event().message.c_str());
+        std::fflush(stderr);
+    }));
     return app;
 }
 
@@ -228,8 +244,12 @@ std::optional<std::string> run_capture(std::unique_ptr<rp::App> app) {
     // alive a process short of memory can fail inside the driver's device
     // creation instead of with an error.
     app.reset();
-    // The capture printed its reason already.
-    if (!captured) return failure.value_or("the capture application failed");
+    if (!captured) {
+        // The capture printed its reason already; an interrupted one leaves no face behind.
+        std::string text = failure.value_or("the capture application failed");
+        if (auto left = remove_written_when_stopped(written, settings.debug)) text += fmt::format("; failed to clean intermediate outputs: {}", *left);
+        return text;
+    }
     return finish_capture(settings.out, settings.resolution, settings.debug, written, library_bake());
 }
 

@@ -51,6 +51,13 @@ std::optional<std::uint32_t> parse_u32(std::string_view text) {
 }  // namespace
 
 std::variant<CliArgs, HelpRequested, CliError> parse_cli(const std::vector<std::string>& args) {
+    // The operating system would cut such an argument at its NUL: a path would name another file.
+    for (const std::string& arg : args) {
+        if (arg.find('\0') == std::string::npos) continue;
+        std::string shown;
+        for (const char c : arg) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+        return error(fmt::format("invalid argument '{}': it holds a NUL byte", shown));
+    }
     CliArgs out;
     std::set<std::string> seen;
     for (std::size_t i = 0; i < args.size(); ++i) {

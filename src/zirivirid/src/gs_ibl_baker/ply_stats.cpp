@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <splat_render/cloud_files.hpp>
 #include <splat_render/ply_header.hpp>
 #include <vorrik_utils/file_read.hpp>
 
@@ -69,6 +70,8 @@ std::variant<PlyStats, std::string> PlyStats::read_bytes(std::span<const std::by
     stats.max = Eigen::Vector3f::Constant(-std::numeric_limits<float>::infinity());
     stats.sum = Eigen::Vector3f::Zero();
     stats.count = count;
+    stats.sh_degree = splat_render::ply_sh_degree(header);
+    stats.file_bytes = bytes.size();
     for (std::uint64_t i = 0; i < count; ++i) {
         const std::size_t record = payload + static_cast<std::size_t>(i) * stride;
         for (int axis = 0; axis < 3; ++axis) {

@@ -1,5 +1,7 @@
 #include <zirivirid/gs_ibl_baker/run.hpp>
 
+#include <zirivirid/gs_ibl_baker/bake_memory.hpp>
+#include <zirivirid/gs_ibl_baker/capture.hpp>
 #include <zirivirid/gs_ibl_baker/capture_app.hpp>
 #include <zirivirid/gs_ibl_baker/cli.hpp>
 #include <zirivirid/gs_ibl_baker/ply_stats.hpp>
@@ -48,6 +50,11 @@ std::optional<std::string> run_from_args(const std::vector<std::string>& args) {
     std::error_code resolve_error;
     const std::filesystem::path ply = std::filesystem::canonical(cli.ply, resolve_error);
     if (resolve_error) return fmt::format("failed to resolve --ply path {}: {}", cli.ply.string(), resolve_error.message());
+    // Sized before it is read: the statistics hold the whole file.
+    std::error_code size_error;
+    if (const std::uintmax_t size = std::filesystem::file_size(ply, size_error); !size_error) {
+        if (auto refused = check_ply_read_fits(ply, size)) return refused;
+    }
     auto read = PlyStats::read(ply);
     if (auto* failure = std::get_if<std::string>(&read)) return std::move(*failure);
     const PlyStats& stats = std::get<PlyStats>(read);
@@ -76,6 +83,8 @@ std::optional<std::string> run_from_args(const std::vector<std::string>& args) {
 
     if (cli.resolution == 0) return std::string("--resolution must be greater than zero");
     if (!(cli.near > 0.0f) || !(cli.near < cli.far)) return std::string("expected 0 < --near < --far");
+    if (auto refused = check_output_directory(cli.out)) return refused;
+    if (auto refused = check_bake_fits(ply, stats.file_bytes, stats.count, stats.sh_degree, cli.resolution)) return refused;
 
     return run_capture(build_capture_app(Settings{ply, cli.out, center, cli.resolution, cli.near, cli.far, cli.debug}));
 }

@@ -60,6 +60,16 @@ std::optional<std::string> save_png(const std::filesystem::path& path, const Rgb
 /// `failure`.
 std::optional<RgbImage> decode_rgb(const std::filesystem::path& path, std::string& failure);
 
+/// None when `out` names a directory or nothing yet, else why it cannot be
+/// the output directory: it is empty, or it names a file, a FIFO, a device
+/// or a socket (naming the path).
+std::optional<std::string> check_output_directory(const std::filesystem::path& out);
+
+/// After a failure: when the thread's stop request is set and `debug` is
+/// not, removes what the run wrote as the clean-up after success does (an
+/// interrupted run leaves nothing of its own); the failure text, if any.
+std::optional<std::string> remove_written_when_stopped(RunOutputs& written, bool debug);
+
 /// Makes `out`/"capture" (recorded when this run made it) and removes stale
 /// face files from it; the failure text, if any.
 std::optional<std::string> prepare_capture_directory(const std::filesystem::path& out, RunOutputs& written);
@@ -74,8 +84,9 @@ using Bake = std::function<std::pair<std::filesystem::path, std::filesystem::pat
 /// The bake of the IBL baker library with 1,024 samples.
 Bake library_bake();
 
-/// Panorama, bake and (without `debug`) clean-up; prints progress to
-/// standard output and the failure to standard error, and returns it.
+/// Panorama, bake and (without `debug`) clean-up, after an interrupted
+/// failure too; prints progress to standard output and the failure to
+/// standard error, and returns it.
 std::optional<std::string> finish_capture(const std::filesystem::path& out, std::uint32_t resolution, bool debug, RunOutputs& written,
                                           const Bake& bake);
 

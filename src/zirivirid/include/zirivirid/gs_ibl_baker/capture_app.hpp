@@ -90,6 +90,7 @@ using CaptureCameras = render_platform::app::Query<render_platform::app::Transfo
                                                    gsrender::GaussianCamera, render_platform::app::Name>;
 
 void drive_capture(render_platform::app::Commands commands, render_platform::app::Res<render_platform::app::AssetServer> server,
+                   render_platform::app::Res<render_platform::app::Assets<gsrender::PlanarGaussian3d>> clouds,
                    render_platform::app::Res<Settings> settings, render_platform::app::ResMut<CaptureState> state,
                    CaptureCameras cameras,
                    render_platform::app::EventWriter<render_platform::app::AppExit> exit);

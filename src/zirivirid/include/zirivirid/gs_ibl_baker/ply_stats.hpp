@@ -27,6 +27,10 @@ struct PlyStats {
     Eigen::Vector3f max;
     Eigen::Vector3f sum;
     std::uint64_t count = 0;
+    /// The spherical-harmonic degree its cloud decodes to.
+    std::uint32_t sh_degree = 0;
+    /// The file's length.
+    std::uint64_t file_bytes = 0;
 
     Eigen::Vector3f mean() const { return sum / static_cast<float>(count); }
 
