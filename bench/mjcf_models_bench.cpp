@@ -13,10 +13,18 @@
 // One world on one thread reports µs per step, the sweeps or Newton
 // iterations per step (mean of the largest island's, solve report on), the
 // contacts per step, the steps whose solve ran to the cap and the
-// allocations of a warmed-up step. The landing cases drop the humanoid
-// fixture, lying as in its "test" key frame, from 1 m higher and count its
-// landing (the fall's steps 200 to 400, from 0.4 s on), restarting every
-// 400 steps. The batch cases
+// allocations of a warmed-up step. Model 10 is the sample humanoid
+// (`humanoid_resting.xml`) at rest from its "test" key frame, model 11 a
+// crowd of 100 of it lying on one floor: 64 close enough to touch (one large
+// island) and 36 apart (islands of their own). The landing cases drop the
+// humanoid fixture, lying as in its "test" key frame, from 1 m higher and
+// count its landing (the fall's steps 200 to 400, from 0.4 s on), restarting
+// every 400 steps. The upright cases drop the humanoid fixture, standing in
+// its "stand" key frame, and the sample humanoid, standing as built, from
+// 1 m higher onto their feet, and count and time the step of the first
+// contact and the 500 after it (sitting or falling over as they will),
+// restarting there. Each case also reports its time per step (`us_per_step`,
+// real time). The batch cases
 // step 1,024 copies of the settled world on the shared pool (µs per world
 // step over all cores), 4,096 copies on the pool, pinned (the default) and
 // unpinned, with where a call's time goes (CPU time per world step, the
@@ -82,21 +90,42 @@ enum ModelId : std::int64_t {
     kHundredBoxes = 6,
     kHumanoidFrictionLoss = 7,
     kLyingStrider = 8,
-    kLyingStriderNoFrictionLoss = 9
+    kLyingStriderNoFrictionLoss = 9,
+    kSampleHumanoid = 10,
+    kCrowd = 11
 };
+
+/// Where a case's world starts: settled at rest, the humanoid dropped lying
+/// (the landing cases), or dropped standing and stepped to just before its
+/// first contact (the upright cases).
+enum class Start { kSettled, kDropped, kUpright };
 
 /// How far above its "test" key frame the landing humanoid starts.
 constexpr float kDropHeight = 1.0f;
 /// The landing case's steps per drop and the first one counted.
 constexpr int kDropSteps = 400;
 constexpr int kLandingFrom = 200;
+/// The upright cases' steps after the first contact.
+constexpr int kUprightSteps = 500;
+/// The crowd: a block of kCrowdBlock by kCrowdBlock humanoids, head to foot
+/// and side by side close enough to touch, and kCrowdApart more in rows of
+/// six, kApartPitch apart.
+constexpr int kCrowdBlock = 8;
+constexpr int kCrowdApart = 36;
+constexpr double kBlockPitchX = 1.4;
+constexpr double kBlockPitchY = 0.5;
+constexpr double kApartPitch = 3.0;
 
-std::string read_fixture(const char* name) {
-    std::ifstream in(std::string(MJCF_FIXTURES) + "/" + name);
+std::string read_file(const std::string& path) {
+    std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
 }
+
+std::string read_fixture(const char* name) { return read_file(std::string(MJCF_FIXTURES) + "/" + name); }
+
+std::string sample_humanoid() { return read_file(std::string(RARARERUD_MJCF_DATA_DIR) + "/humanoid_resting.xml"); }
 
 std::string between(const std::string& text, const std::string& open, const std::string& close) {
     const std::size_t first = text.find(open) + open.size();
@@ -129,6 +158,41 @@ std::string humanoid_pile() {
     }
     return fixture.substr(0, fixture.find("<worldbody>")) + "<worldbody><geom name=\"floor\" type=\"plane\" size=\"0 0 0.1\"/>" +
            bodies + "</worldbody><contact>" + contact + "</contact></mujoco>";
+}
+
+/// The sample humanoid's "test" key frame positions.
+std::vector<double> sample_rest_pose(const std::string& fixture) {
+    std::istringstream text(between(fixture, "<key name=\"test\" qpos=\"", "\""));
+    std::vector<double> qpos;
+    for (double q = 0.0; text >> q;) qpos.push_back(q);
+    return qpos;
+}
+
+/// The sample humanoid 100 times, lying as in its "test" key frame: a block
+/// close enough to touch and rows apart. Each copy's names are prefixed; the
+/// motors, which rest at zero, are left out.
+std::string sample_crowd() {
+    const std::string fixture = sample_humanoid();
+    const std::string worldbody = between(fixture, "<worldbody>", "</worldbody>");
+    const std::string body = worldbody.substr(worldbody.find("<body"));
+    const std::vector<double> rest = sample_rest_pose(fixture);
+    std::string bodies;
+    std::string qpos;
+    int copies = 0;
+    const auto add = [&](double dx, double dy) {
+        bodies += replace_all(body, "name=\"", fmt::format("name=\"c{}_", copies++));
+        std::vector<double> pose = rest;
+        pose[0] += dx;
+        pose[1] += dy;
+        for (const double q : pose) qpos += fmt::format(" {}", q);
+    };
+    for (int i = 0; i < kCrowdBlock * kCrowdBlock; ++i) {
+        add(kBlockPitchX * (i % kCrowdBlock), kBlockPitchY * (i / kCrowdBlock));
+    }
+    for (int i = 0; i < kCrowdApart; ++i) add(kApartPitch * (i % 6), -kApartPitch * (1 + i / 6));
+    return fixture.substr(0, fixture.find("<worldbody>")) +
+           "<worldbody><geom name=\"floor\" size=\"0 0 .05\" type=\"plane\" condim=\"3\"/>" + bodies +
+           "</worldbody><keyframe><key name=\"test\" qpos=\"" + qpos + "\"/></keyframe></mujoco>";
 }
 
 /// A planar biped: torso on two slides and a hinge, two legs of thigh, leg
@@ -248,8 +312,14 @@ rc::model::Model strider(bool friction_loss) {
     return rararerud::loader::SceneLoaderFromFile{copy / "strider.json"}.try_load();
 }
 
-rc::model::Model load(ModelId id) {
+rc::model::Model load(ModelId id, Start start) {
     switch (id) {
+        case kSampleHumanoid:
+            if (start != Start::kUpright) return rararerud::loader::load_mjcf_str(sample_humanoid());
+            return rararerud::loader::load_mjcf_str(
+                replace_all(sample_humanoid(), "pos=\"0 0 1.5\" childclass", "pos=\"0 0 2.5\" childclass"));
+        case kCrowd:
+            return rararerud::loader::load_mjcf_str(sample_crowd());
         case kHumanoid:
             return rararerud::loader::load_mjcf_str(read_fixture("humanoid.xml"));
         case kHumanoidFrictionLoss:
@@ -278,25 +348,40 @@ void set_report(rc::model::Model& model, bool on) {
     model.components_mut().get_mut<rc::pipeline::constraints::ConstraintsReportModel>().flag = on ? 1 : 0;
 }
 
-/// A model on one solver, with or without contacts, and its settled world
-/// (`dropped`: the humanoid's start above the floor instead). The world
-/// refers to the model, so a case never moves.
+std::size_t contacts_of(const rc::data::InstanceState& world) {
+    const auto* data = world.components.find<rararerud_collision::low::data::ContactData>();
+    return data == nullptr ? 0 : data->set.contacts.size();
+}
+
+/// A model on one solver, with or without contacts, and its world as `start`
+/// says. The world refers to the model, so a case never moves.
 struct ModelCase {
-    ModelCase(ModelId id, std::int64_t solver, bool contacts, bool dropped = false) : model(load(id)) {
+    ModelCase(ModelId id, std::int64_t solver, bool contacts, Start start) : model(load(id, start)) {
         auto& options = model.components_mut().get_mut<rc::model::options::Options>();
         options.solver_type = static_cast<std::uint8_t>(solver);
         options.disable_contacts = !contacts;
         settled = rararerud_hl::data::make_data(model);
+        const auto& frames = model.components().get<rararerud_hl::model::keyframe::KeyFrames>();
+        const auto key = [&](const char* name) { return frames.keyframes.at(frames.names.at(name)); };
         if (id == kHumanoid || id == kHumanoidFrictionLoss) {
-            const auto& frames = model.components().get<rararerud_hl::model::keyframe::KeyFrames>();
-            auto frame = frames.keyframes.at(frames.names.at(dropped ? "test" : "stand"));
-            if (dropped) frame.dof_pos.at(2) += kDropHeight;
+            auto frame = key(start == Start::kDropped ? "test" : "stand");
+            if (start != Start::kSettled) frame.dof_pos.at(2) += kDropHeight;
             rararerud::simulator::set_keyframe(model, settled, frame);
-            if (dropped) return;
+        }
+        if ((id == kSampleHumanoid && start != Start::kUpright) || id == kCrowd) {
+            rararerud::simulator::set_keyframe(model, settled, key("test"));
         }
         if (id == kLyingStrider || id == kLyingStriderNoFrictionLoss) {
-            const auto& frames = model.components().get<rararerud_hl::model::keyframe::KeyFrames>();
-            rararerud::simulator::set_keyframe(model, settled, frames.keyframes.at(frames.names.at("stance")));
+            rararerud::simulator::set_keyframe(model, settled, key("stance"));
+        }
+        if (start == Start::kDropped) return;
+        if (start == Start::kUpright) {
+            rc::data::InstanceState next = settled;
+            for (rararerud::simulator::step(model, next); contacts_of(next) == 0;
+                 rararerud::simulator::step(model, next)) {
+                settled = next;
+            }
+            return;
         }
         for (int n = 0; n < kSettleSteps; ++n) rararerud::simulator::step(model, settled);
     }
@@ -305,39 +390,44 @@ struct ModelCase {
     rc::data::InstanceState settled;
 };
 
-ModelCase& model_case(benchmark::State& state, bool dropped = false) {
-    static std::map<std::tuple<std::int64_t, std::int64_t, std::int64_t, bool>, std::unique_ptr<ModelCase>> cases;
-    const auto key = std::make_tuple(state.range(0), state.range(1), state.range(2), dropped);
+ModelCase& model_case(benchmark::State& state, Start start = Start::kSettled) {
+    static std::map<std::tuple<std::int64_t, std::int64_t, std::int64_t, Start>, std::unique_ptr<ModelCase>> cases;
+    const auto key = std::make_tuple(state.range(0), state.range(1), state.range(2), start);
     std::unique_ptr<ModelCase>& slot = cases[key];
     if (!slot) {
         slot = std::make_unique<ModelCase>(static_cast<ModelId>(std::get<0>(key)), state.range(1), state.range(2) != 0,
-                                           dropped);
+                                           start);
     }
     return *slot;
 }
 
+/// The time per step of a one-world case, `steps` world steps an iteration.
+void report_step_time(benchmark::State& state, double steps = 1.0) {
+    state.counters["us_per_step"] = benchmark::Counter(1e-6 * steps * static_cast<double>(state.iterations()),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 /// Counts `count` steps of `world` with the solve report on (after `skip`
-/// uncounted ones): the sweeps or iterations, the contacts and the steps at
-/// the cap, each per step.
+/// uncounted ones): the sweeps or iterations, the contacts and the islands
+/// per step, and the steps at the cap.
 void count_steps(benchmark::State& state, ModelCase& c, rc::data::InstanceState& world, rc::data::PipelineData& scratch,
                  int skip, int count) {
     set_report(c.model, true);
     const std::uint64_t cap = c.model.components().get<rc::model::options::Options>().max_iterations;
-    double iterations = 0.0, contacts = 0.0, at_cap = 0.0;
+    double iterations = 0.0, contacts = 0.0, islands = 0.0, at_cap = 0.0;
     for (int n = 0; n < skip + count; ++n) {
         rararerud::simulator::step_with(c.model, world, scratch);
         if (n < skip) continue;
-        const std::uint64_t sweeps =
-            world.components.get<rc::algorithm::impulse_method::SolveConstraintsReport>().max_unilateral_iter;
-        iterations += static_cast<double>(sweeps);
-        at_cap += sweeps == cap ? 1.0 : 0.0;
-        if (const auto* data = world.components.find<rararerud_collision::low::data::ContactData>()) {
-            contacts += static_cast<double>(data->set.contacts.size());
-        }
+        const auto& report = world.components.get<rc::algorithm::impulse_method::SolveConstraintsReport>();
+        iterations += static_cast<double>(report.max_unilateral_iter);
+        at_cap += report.max_unilateral_iter == cap ? 1.0 : 0.0;
+        islands += static_cast<double>(report.num_islands);
+        contacts += static_cast<double>(contacts_of(world));
     }
     set_report(c.model, false);
     state.counters["iterations"] = iterations / count;
     state.counters["contacts"] = contacts / count;
+    state.counters["islands"] = islands / count;
     state.counters["cap_steps"] = at_cap;
 }
 
@@ -358,12 +448,13 @@ void BM_OneWorld(benchmark::State& state) {
             state.ResumeTiming();
         }
     }
+    report_step_time(state);
 }
 
 /// The humanoid fixture dropped from 1 m above its lying pose: the counts
 /// are of its landing, the time of whole drops.
 void BM_Landing(benchmark::State& state) {
-    ModelCase& c = model_case(state, true);
+    ModelCase& c = model_case(state, Start::kDropped);
     rc::data::InstanceState world = c.settled;
     auto scratch = rc::data::PipelineData::take(vorrik_utils::mem::mem_pool(), c.model);
     count_steps(state, c, world, *scratch, kLandingFrom, kDropSteps - kLandingFrom);
@@ -377,6 +468,30 @@ void BM_Landing(benchmark::State& state) {
         rararerud::simulator::step_with(c.model, world, *scratch);
         ++since;
     }
+    report_step_time(state);
+}
+
+/// A humanoid dropped standing from 1 m onto its feet: counted and timed
+/// from its first contact over the 500 steps after, restarting there.
+void BM_Upright(benchmark::State& state) {
+    ModelCase& c = model_case(state, Start::kUpright);
+    rc::data::InstanceState world = c.settled;
+    auto scratch = rc::data::PipelineData::take(vorrik_utils::mem::mem_pool(), c.model);
+    constexpr int kSteps = kUprightSteps + 1;
+    count_steps(state, c, world, *scratch, 0, kSteps);
+    world = c.settled;
+    int since = 0;
+    for (auto _ : state) {
+        if (since == kSteps) {
+            state.PauseTiming();
+            world = c.settled;
+            since = 0;
+            state.ResumeTiming();
+        }
+        rararerud::simulator::step_with(c.model, world, *scratch);
+        ++since;
+    }
+    report_step_time(state);
 }
 
 /// Worlds per chunk of a batch: a worker whose share is held up (a machine
@@ -518,7 +633,8 @@ void single_models(benchmark::internal::Benchmark* b) {
     for (const std::int64_t boxes : {kOneBox, kTenBoxes, kHundredBoxes}) {
         for (const std::int64_t solver : {kPgs, kNewton}) b->Args({boxes, solver, 1});
     }
-    for (const std::int64_t model : {kHumanoidFrictionLoss, kLyingStrider, kLyingStriderNoFrictionLoss}) {
+    for (const std::int64_t model :
+         {kHumanoidFrictionLoss, kLyingStrider, kLyingStriderNoFrictionLoss, kSampleHumanoid, kCrowd}) {
         for (const std::int64_t solver : {kPgs, kNewton}) b->Args({model, solver, 1});
     }
 }
@@ -540,6 +656,14 @@ BENCHMARK(BM_Landing)
     ->Args({kHumanoid, kNewton, 1})
     ->Args({kHumanoidFrictionLoss, kPgs, 1})
     ->Args({kHumanoidFrictionLoss, kNewton, 1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Upright)
+    ->ArgNames({"model", "solver", "contacts"})
+    ->Args({kHumanoid, kPgs, 1})
+    ->Args({kHumanoid, kNewton, 1})
+    ->Args({kSampleHumanoid, kPgs, 1})
+    ->Args({kSampleHumanoid, kNewton, 1})
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Batch)->Apply(batch_models)->UseRealTime()->Unit(benchmark::kMillisecond);
