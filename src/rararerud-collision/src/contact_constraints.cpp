@@ -196,10 +196,6 @@ constexpr float kSlidingShare = 0.999f;
 /// The share of a held contact's slip its friction rows pull back each step.
 constexpr float kSlipCorrection = 0.2f;
 
-/// The most slide rows an island's fit keeps its gains for (a square of
-/// them): a larger one is fitted afresh every step.
-constexpr std::uint32_t kMostKeptFitRows = 64;
-
 /// How much more a normal row's motion weighs than a slide row's in the fit
 /// of a held island's slips: the fitted motion keeps the contacts' normal
 /// distances, which a pull-back that turned a link into the floor or off it
@@ -349,9 +345,6 @@ struct RowBuilder {
     /// slip each slide axis pulls back.
     std::vector<std::uint8_t>& anchored_contacts;
     std::vector<float>& slips;
-    /// A kept fit's gains and an island's slips in the order of its rows.
-    std::vector<float>& gains;
-    std::vector<float>& ordered_slips;
     HeldSlipFit& fit;
     bool damping_clamp;
     /// Whether the projected sweeps solve the rows (every solver but Newton).
@@ -414,15 +407,16 @@ struct RowBuilder {
         return masses;
     }
 
-    /// Whether the contact's last solve held it: pressed (`normal`, its last
-    /// normal impulse, positive) and, under Newton,
+    /// Whether the contact's last solve held it: pressed and, under Newton,
     /// every slide row inside its bound. Left anchored while they slid at
     /// their bound, solo's feet rested in 11 of 48 Newton drops (38 asked).
     /// Under the projected sweeps the pull-back itself takes lightly loaded
     /// corners to their bound, and anchored afresh there, the slips of a
     /// resting tree's contacts changed from step to step: its sweeps rose
     /// from 2 to 15-26 a step (8 when kept).
-    bool stuck(ContactLambdaKey key, const low::data::ActiveContact& active, float normal) const {
+    bool stuck(ContactLambdaKey key, const low::data::ActiveContact& active) const {
+        key.sub_index = 0;
+        const float normal = warm_start(key);
         if (!(normal > 0.0f)) return false;
         if (sweeps) return true;
         for (std::uint32_t k = 0; k < active.slide_axes.count; ++k) {
@@ -435,11 +429,10 @@ struct RowBuilder {
 
     /// The tangential slip of the contact between `p` (on link a) and `q`
     /// (on link b) since it stuck, none when it slid, rolled or is new; the
-    /// contact is anchored for the next build either way, at `kept_at`
-    /// among this build's anchors.
+    /// contact is anchored for the next build either way.
     std::optional<Eigen::Vector3f> held_slip(const low::data::ContactRecord& c, const ContactLambdaKey& key,
-                                             const low::data::ActiveContact& active, float normal,
-                                             const Eigen::Vector3f& p, const Eigen::Vector3f& q, std::size_t& kept_at) {
+                                             const low::data::ActiveContact& active, const Eigen::Vector3f& p,
+                                             const Eigen::Vector3f& q) {
         const auto& pose_a = vorrik_utils::check::at(poses, c.link_a);
         const auto& pose_b = vorrik_utils::check::at(poses, c.link_b);
         constexpr std::uint64_t kMost = std::numeric_limits<std::uint32_t>::max();
@@ -448,7 +441,7 @@ struct RowBuilder {
         const auto higher = static_cast<std::uint32_t>(key.higher);
         low::data::SlipAnchors::Anchor now{lower, higher, low::data::to_link(pose_a, p), low::data::to_link(pose_b, q)};
         std::optional<Eigen::Vector3f> slip;
-        if (stuck(key, active, normal)) {
+        if (stuck(key, active)) {
             // A pair's contacts are found by place: their feature ids follow
             // the narrow phase's order, which changes at rest.
             const low::data::SlipAnchors::Anchor* nearest = nullptr;
@@ -470,7 +463,7 @@ struct RowBuilder {
                 }
             }
         }
-        kept_at = set.slip_anchors.keep(now);
+        set.slip_anchors.keep(now);
         return slip;
     }
 
@@ -508,22 +501,16 @@ struct RowBuilder {
 
     /// Measures the slips of the held contacts of one island, `island` (its
     /// active contacts), keeping their anchors for the next build, and fits
-    /// them to one motion of the island's DOFs (`fit_slips`). While the
-    /// island's articulations hold still and its held and pressed contacts
-    /// are those of its last fit, the rows the fit would see are the same:
-    /// the fitted slips are then the kept gains of that fit times this
-    /// build's slips, and the fit is not built again.
+    /// them to one motion of the island's DOFs: the normal row of each
+    /// contact that pressed on the last step asks no motion, the slide rows
+    /// of each held one its slip. The rows of a contact that touches without
+    /// pressing (a walker's thigh against its shin at the knee) ask nothing,
+    /// nor the slide rows of one that slides: asking no slip of them, the fit
+    /// held joints the pull-back turns, and the 22-humanoid pile took 99
+    /// sweeps a step instead of 41.
     void measure_slips(std::span<const std::uint64_t> island) {
-        using low::data::SlipAnchors;
-        SlipAnchors& anchors = set.slip_anchors;
-        const std::size_t first_anchor = anchors.size_kept();
-        std::uint32_t held = 0;
-        std::uint32_t pressed = 0;
-        std::uint32_t held_rows = 0;
-        // The last build's fit while every contact that asks anything of a
-        // fit keeps to it; the memory of still articulations tells which do.
-        bool keeps_last_fit = reference.has_value();
-        const SlipAnchors::Fit* last_fit = nullptr;
+        fit.begin(buffer.n_cols());
+        bool any = false;
         for (const std::uint64_t i : island) {
             const low::data::ActiveContact& active = set.active_contacts[i];
             if (active.contact >= set.contacts.size()) vorrik_utils::panic("invalid contact index");
@@ -532,136 +519,29 @@ struct RowBuilder {
                 vorrik_utils::check::at(pipeline.constraints.force_entries, active.force_entry);
             const auto pair = low::data::OrderedPair::from({c.collider_a, c.collider_b});
             const bool overlapping = of_one_articulation(scene, c.link_a, c.link_b) && overlaps.contains(pair);
-            const ContactLambdaKey key{pair.first, pair.second, c.feature_id, 0};
-            const float normal = warm_start(key);
-            const bool presses = normal > 0.0f;
-            pressed += presses ? 1 : 0;
-            anchored_contacts[i] = kFree;
-            std::optional<Eigen::Vector3f> since;
-            std::size_t kept_at = 0;
-            if (anchored(active, c, entry, overlapping)) {
-                const auto [p, q] = low::data::contact_anchors(c, entry.band);
-                since = held_slip(c, key, active, normal, p, q, kept_at);
-                anchored_contacts[i] = since ? kHeld : kAnchored;
-                for (std::uint64_t k = 0; k < active.slide_axes.count; ++k) {
-                    const auto& axis =
-                        vorrik_utils::check::at(pipeline.constraints.slide_axes, active.slide_axes.first + k);
-                    vorrik_utils::check::at(slips, active.slide_axes.first + k) = since ? axis.direction.dot(*since) : 0.0f;
-                }
-            }
-            if ((presses || since) && (!reference || set.reference_masses.moved(c.link_a) ||
-                                       set.reference_masses.moved(c.link_b))) {
-                keeps_last_fit = false;
-            }
-            if (!since) continue;
-            ++held;
-            held_rows += active.slide_axes.count;
-            const SlipAnchors::Fit* const its_fit = anchors.fit_of(anchors.kept(kept_at).fit_row);
-            keeps_last_fit = keeps_last_fit && its_fit != nullptr && (last_fit == nullptr || last_fit == its_fit);
-            last_fit = its_fit;
-        }
-        if (held == 0) return;
-        if (keeps_last_fit && last_fit->held == held && last_fit->pressed == pressed && last_fit->rows == held_rows &&
-            refit(island, first_anchor, *last_fit)) {
-            return;
-        }
-        if (!fit_slips(island)) {
-            for (std::size_t k = first_anchor; k < anchors.size_kept(); ++k) anchors.kept(k).fit_row = SlipAnchors::kNoFit;
-            return;
-        }
-        const bool keeps = held_rows <= kMostKeptFitRows;
-        if (keeps) {
-            fit.gains(gains);
-        } else {
-            gains.clear();
-        }
-        const std::uint32_t first_row = keeps ? anchors.keep_fit(held, pressed, gains) : SlipAnchors::kNoFit;
-        std::uint32_t row = 0;
-        std::size_t anchor = first_anchor;
-        for (const std::uint64_t i : island) {
-            if (anchored_contacts[i] == kFree) continue;
-            SlipAnchors::Anchor& kept = anchors.kept(anchor++);
-            kept.fit_row = SlipAnchors::kNoFit;
-            if (anchored_contacts[i] != kHeld) continue;
-            const low::data::ActiveContact& active = set.active_contacts[i];
-            if (keeps) kept.fit_row = first_row + row;
-            for (std::uint64_t k = 0; k < active.slide_axes.count; ++k) slips[active.slide_axes.first + k] = fit.fitted(row++);
-        }
-    }
-
-    /// Gives the held contacts of `island`, whose anchors this build kept
-    /// from `first_anchor` on, the slips of the last build's `last` fit
-    /// times their slips now, and keeps that fit for the next build; false,
-    /// changing nothing, when their rows are not each of that fit's once.
-    bool refit(std::span<const std::uint64_t> island, std::size_t first_anchor, const low::data::SlipAnchors::Fit& last) {
-        using low::data::SlipAnchors;
-        SlipAnchors& anchors = set.slip_anchors;
-        ordered_slips.assign(last.rows, std::numeric_limits<float>::quiet_NaN());
-        std::size_t anchor = first_anchor;
-        for (const std::uint64_t i : island) {
-            if (anchored_contacts[i] == kFree) continue;
-            const SlipAnchors::Anchor& kept = anchors.kept(anchor++);
-            if (anchored_contacts[i] != kHeld) continue;
-            const low::data::ActiveContact& active = set.active_contacts[i];
-            const std::uint32_t row = kept.fit_row - last.first_row;
-            for (std::uint64_t k = 0; k < active.slide_axes.count; ++k) {
-                float& slot = ordered_slips[row + k];
-                if (!std::isnan(slot)) return false;
-                slot = slips[active.slide_axes.first + k];
-            }
-        }
-        const std::span<const float> kept_gains = anchors.gains(last);
-        const std::uint32_t first_row = anchors.keep_fit(last.held, last.pressed, kept_gains);
-        anchor = first_anchor;
-        for (const std::uint64_t i : island) {
-            if (anchored_contacts[i] == kFree) continue;
-            SlipAnchors::Anchor& kept = anchors.kept(anchor++);
-            if (anchored_contacts[i] != kHeld) {
-                kept.fit_row = SlipAnchors::kNoFit;
-                continue;
-            }
-            const low::data::ActiveContact& active = set.active_contacts[i];
-            const std::uint32_t row = kept.fit_row - last.first_row;
-            kept.fit_row = first_row + row;
-            for (std::uint64_t k = 0; k < active.slide_axes.count; ++k) {
-                const std::span<const float> gain = kept_gains.subspan(std::size_t{row + k} * last.rows, last.rows);
-                float fitted = 0.0f;
-                for (std::uint32_t j = 0; j < last.rows; ++j) fitted += gain[j] * ordered_slips[j];
-                slips[active.slide_axes.first + k] = fitted;
-            }
-        }
-        return true;
-    }
-
-    /// Fits the slips of the held contacts of `island` to one motion of its
-    /// DOFs: the normal row of each contact that pressed on the last step
-    /// asks no motion, the slide rows of each held one its slip. The rows of
-    /// a contact that touches without pressing (a walker's thigh against its
-    /// shin at the knee) ask nothing, nor the slide rows of one that slides:
-    /// asking no slip of them, the fit held joints the pull-back turns, and
-    /// the 22-humanoid pile took 99 sweeps a step instead of 41. False when
-    /// the island has more DOFs than the fit solves for.
-    bool fit_slips(std::span<const std::uint64_t> island) {
-        fit.begin(buffer.n_cols());
-        for (const std::uint64_t i : island) {
-            const low::data::ActiveContact& active = set.active_contacts[i];
-            const low::data::ContactRecord& c = set.contacts[active.contact];
-            const low::data::ForceEntry& entry =
-                vorrik_utils::check::at(pipeline.constraints.force_entries, active.force_entry);
-            const auto pair = low::data::OrderedPair::from({c.collider_a, c.collider_b});
-            const bool held = anchored_contacts[i] == kHeld;
-            const bool presses = warm_start({pair.first, pair.second, c.feature_id, 0}) > 0.0f;
-            if (!held && !presses) continue;
             pair_paths(c);
             const auto [p, q] = low::data::contact_anchors(c, entry.band);
-            if (presses) fit.ask(row_along(c.normal, p, q), kNormalWeight, 0.0f, false);
-            if (!held) continue;
+            const ContactLambdaKey key{pair.first, pair.second, c.feature_id, 0};
+            if (warm_start(key) > 0.0f) fit.ask(row_along(c.normal, p, q), kNormalWeight, 0.0f, false);
+            anchored_contacts[i] = kFree;
+            if (!anchored(active, c, entry, overlapping)) continue;
+            const std::optional<Eigen::Vector3f> since = held_slip(c, key, active, p, q);
+            anchored_contacts[i] = since ? kHeld : kAnchored;
+            any = any || since.has_value();
             for (std::uint64_t k = 0; k < active.slide_axes.count; ++k) {
                 const auto& axis = vorrik_utils::check::at(pipeline.constraints.slide_axes, active.slide_axes.first + k);
-                fit.ask(row_along(axis.direction, p, q), 1.0f, slips[active.slide_axes.first + k], true);
+                const float along = since ? axis.direction.dot(*since) : 0.0f;
+                if (since) fit.ask(row_along(axis.direction, p, q), 1.0f, along, true);
+                vorrik_utils::check::at(slips, active.slide_axes.first + k) = along;
             }
         }
-        return fit.solve();
+        if (!any || !fit.solve()) return;
+        std::size_t kept = 0;
+        for (const std::uint64_t i : island) {
+            if (anchored_contacts[i] != kHeld) continue;
+            const low::data::ActiveContact& active = set.active_contacts[i];
+            for (std::uint64_t k = 0; k < active.slide_axes.count; ++k) slips[active.slide_axes.first + k] = fit.fitted(kept++);
+        }
     }
 
     void build_contact(std::uint64_t i) {
@@ -846,8 +726,6 @@ void BuildContactConstraints::build_constraints(cons::ConstraintBuildContext& ct
     auto moving_row = ctx.mems.take<SparseRow>();
     auto anchored_contacts = ctx.mems.take_sized<std::uint8_t>(contacts.set.active_contacts.size());
     auto slips = ctx.mems.take_sized<float>(pipeline.constraints.slide_axes.size());
-    auto gains = ctx.mems.take<std::vector<float>>();
-    auto ordered_slips = ctx.mems.take<std::vector<float>>();
     auto fit = ctx.mems.take<HeldSlipFit>();
     const std::uint64_t rows = row_bound(contacts.set.active_contacts);
     ctx.unilateral.reserve_rows(rows);
@@ -864,7 +742,7 @@ void BuildContactConstraints::build_constraints(cons::ConstraintBuildContext& ct
     }
     RowBuilder builder{scene,      overlaps,   reference,  contacts.set, pipeline,  axes.axes,
                        transforms.transforms,  ctx.unilateral, *path_a, *path_b, *pair_dofs,
-                       *moving_row, *anchored_contacts, *slips, *gains, *ordered_slips, *fit, options.safty_damping_clamp,
+                       *moving_row, *anchored_contacts, *slips, *fit, options.safty_damping_clamp,
                        static_cast<rc::solver::SolverType>(options.solver_type) != rc::solver::SolverType::Newton,
                        ctx.dt};
     const auto& hierarchy =

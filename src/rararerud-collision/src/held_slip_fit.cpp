@@ -40,8 +40,6 @@ int HeldSlipFit::local(std::uint64_t dof) {
 
 void HeldSlipFit::ask(const rararerud_core::pipeline::constraints::buffer::PairDofRow& row, float weight, float target,
                       bool kept) {
-    // Past the most DOFs the fit is not solved.
-    if (overflowed_) return;
     if (kept) kept_.push_back(row_ends_.size());
     rararerud_core::pipeline::constraints::buffer::for_each_entry(row, [&](std::uint64_t dof, float value) {
         const int index = local(dof);
@@ -85,27 +83,6 @@ float HeldSlipFit::fitted(std::size_t k) const {
     double value = 0.0;
     for (std::size_t i = begin; i < row_ends_[r]; ++i) value += entries_[i].value * motion_[entries_[i].local];
     return static_cast<float>(value);
-}
-
-void HeldSlipFit::gains(std::vector<float>& out) {
-    const auto n = static_cast<Eigen::Index>(seen_.size());
-    const std::size_t m = kept_.size();
-    out.assign(m * m, 0.0f);
-    if (n == 0) return;
-    const auto row_begin = [&](std::size_t r) { return r == 0 ? std::size_t{0} : row_ends_[r - 1]; };
-    for (std::size_t j = 0; j < m; ++j) {
-        const std::size_t r = kept_[j];
-        kept_row_.setZero(n);
-        for (std::size_t e = row_begin(r); e < row_ends_[r]; ++e) kept_row_[entries_[e].local] += entries_[e].value;
-        kept_motion_ = factor_.solve(kept_row_);
-        for (std::size_t i = 0; i < m; ++i) {
-            double value = 0.0;
-            for (std::size_t e = row_begin(kept_[i]); e < row_ends_[kept_[i]]; ++e) {
-                value += entries_[e].value * kept_motion_[entries_[e].local];
-            }
-            out[i * m + j] = static_cast<float>(value * weights_[r]);
-        }
-    }
 }
 
 }  // namespace rararerud_collision::plugin

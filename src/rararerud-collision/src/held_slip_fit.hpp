@@ -40,11 +40,6 @@ public:
     /// The fitted value of the `k`th kept row.
     float fitted(std::size_t k) const;
 
-    /// The kept rows' gains, row after row: the fitted value of kept row `i`
-    /// is the sum over kept rows `j` of gain (i, j) times row `j`'s target,
-    /// since only kept rows ask a motion. Needs `solve`.
-    void gains(std::vector<float>& out);
-
 private:
     /// In double: the normal rows weigh a million times the slide rows.
     using Matrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, 0, kMostDofs, kMostDofs>;
@@ -71,9 +66,6 @@ private:
     Matrix normal_;
     Vector moment_;
     Vector motion_;
-    /// A kept row dense and the motion it asks.
-    Vector kept_row_;
-    Vector kept_motion_;
     Eigen::LDLT<Matrix> factor_;
 };
 

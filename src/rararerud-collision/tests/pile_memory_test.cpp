@@ -33,11 +33,10 @@ namespace {
 // of the entries as well).
 constexpr double kMaxBytesPerRow = 470.0;
 // Sparse Newton adds its Hessian pattern, which a pile makes dense over the
-// boxes, while its rows reuse the pooled scratch of the first case: about 815
-// bytes measured, 814 before each slip anchor kept where its rows stand in
-// its island's fit (825 with the wider contact records, 1,530 while every row
+// boxes, while its rows reuse the pooled scratch of the first case: about 797
+// bytes measured (825 with the wider contact records, 1,530 while every row
 // and contact recorded its couplings again before they were sorted).
-constexpr double kMaxNewtonBytesPerRow = 817.0;
+constexpr double kMaxNewtonBytesPerRow = 815.0;
 
 /// `n` free boxes, all at one spot.
 struct BoxPile {

@@ -1,13 +1,11 @@
 #include "rararerud_core/solver/dense.hpp"
 
-#include "rararerud_core/solver/active_set_step.hpp"
 #include "rararerud_core/solver/common.hpp"
 #include "rararerud_core/solver/fixed_point_stop.hpp"
 #include "rararerud_core/solver/iteration.hpp"
 #include "rararerud_core/solver/normal_blocks.hpp"
 #include "rararerud_core/solver/sweep_direction.hpp"
 #include "rararerud_core/solver/sweep_schedule.hpp"
-#include "rararerud_core/solver/unilateral_bounds.hpp"
 
 #include <lin_eq_solver/sweeps.hpp>
 #include <vorrik_utils/check.hpp>
@@ -55,7 +53,6 @@ struct DenseScratch {
     std::vector<Eigen::Index> support;        // where the non-zero columns of one row of Y start
     std::vector<std::uint64_t> masks;         // per row of Y, its non-zero columns as bits
     NormalBlocks blocks;                      // normal rows the projected sweeps solve together
-    ActiveSetScratch active_set;              // the exact steps between the projected sweeps
 };
 
 // Uninitialised: every caller writes each element before reading it.
@@ -258,7 +255,13 @@ struct UnilateralBounds {
     const UnilateralConstraintsView* view;
 
     std::pair<float, float> operator()(Eigen::Index i, const auto& x) const {
-        return unilateral_bounds(*view, std::span<const float>(x.data(), std::size_t(x.size())), std::size_t(i));
+        const UnilateralRowKind& kind = view->tangent_friction[std::size_t(i)];
+        if (kind.is_tangent()) {
+            check::matrix_index(kind.normal_jacobi_index < std::size_t(x.size()));
+            const float normal = x[Eigen::Index(kind.normal_jacobi_index)];
+            return {-(normal * kind.friction), normal * kind.friction};
+        }
+        return {view->lambda_lower_bound[std::size_t(i)], view->lambda_upper_bound[std::size_t(i)]};
     }
 };
 
@@ -320,17 +323,9 @@ ls::StepOutcome block_sweep(ls::MixedDLCP<UnilateralBounds>& p, const NormalBloc
     return outcome;
 }
 
-// Sweeps from one exact step to the next while the sweeps have not converged:
-// the first comes after the first sweep, once the sweeps have sorted the
-// rows onto their bounds. Only islands swept one way take them: where bodies
-// rest on each other, a stack of `Hard` boxes stepped exactly at a loose
-// tolerance drifted past what its alternating sweeps leave.
-constexpr std::size_t kSweepsBetweenExactSteps = 4;
-
 IslandIterationResult iterate_unilateral(const SolverOptions& options, ls::MixedDLCP<UnilateralBounds>& problem,
                                          const UnilateralConstraintsView& view,
-                                         const as::DiagonalBlockMatrixViewMut& mass_matrix, NormalBlocks& blocks,
-                                         ActiveSetScratch& active_set) {
+                                         const as::DiagonalBlockMatrixViewMut& mass_matrix, NormalBlocks& blocks) {
     const std::span<const float> impulses(problem.x.data(), std::size_t(problem.x.size()));
     SweepSchedule schedule(sweep_order(options.solver_type, view, mass_matrix));
     switch (options.solver_type) {
@@ -355,17 +350,9 @@ IslandIterationResult iterate_unilateral(const SolverOptions& options, ls::Mixed
     }
     problem.clamp_x();
     blocks.find(view);
-    const bool exact_steps = schedule.order().period == 1;
-    std::size_t since = kSweepsBetweenExactSteps - 1;
     return iterate(options.max_iterations, [&] {
         const bool backward = schedule.backward();
-        const ls::StepOutcome outcome =
-            held(schedule, block_sweep(problem, blocks, schedule.order(), backward), impulses, options.tolerance);
-        if (exact_steps && outcome.status == ls::kNotConverged && ++since == kSweepsBetweenExactSteps) {
-            active_set_step(impulses.size(), problem.a.data(), problem.b.data(), problem.x.data(), view, active_set);
-            since = 0;
-        }
-        return outcome;
+        return held(schedule, block_sweep(problem, blocks, schedule.order(), backward), impulses, options.tolerance);
     });
 }
 
@@ -477,8 +464,7 @@ IslandSolverOutput solve_dense(ImpulseDynamicSystem& system) {
         }
         const Eigen::Map<const Eigen::VectorXf> tol(tol_u->data(), Eigen::Index(nu));
         ls::MixedDLCP<UnilateralBounds> problem{transposed(schur_complement_t), uni_rhs, lambda, UnilateralBounds{&uni}, tol};
-        output.unilateral_iter_result =
-            iterate_unilateral(options, problem, uni, system.mass_matrix, s.blocks, s.active_set);
+        output.unilateral_iter_result = iterate_unilateral(options, problem, uni, system.mass_matrix, s.blocks);
         half_impulse.noalias() = uni_half.transpose() * lambda;
     } else {
         half_impulse.setZero();

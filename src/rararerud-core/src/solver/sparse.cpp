@@ -4,7 +4,6 @@
 #include "rararerud_core/solver/fixed_point_stop.hpp"
 #include "rararerud_core/solver/sweep_direction.hpp"
 #include "rararerud_core/solver/sweep_schedule.hpp"
-#include "rararerud_core/solver/unilateral_bounds.hpp"
 
 #include <lin_eq_solver/problem.hpp>
 #include <vorrik_utils/check.hpp>
@@ -33,6 +32,17 @@ float response_dot(const ResponseRow& y, std::span<const float> u) {
 
 void apply_response(const ResponseRow& y, float delta, std::span<float> u) {
     for (std::size_t p = 0; p < y.indices.size(); ++p) u[y.indices[p]] += y.values[p] * delta;
+}
+
+std::pair<float, float> unilateral_bounds(const UnilateralConstraintsView& uni, std::span<const float> lambda,
+                                          std::size_t i) {
+    const UnilateralRowKind& kind = uni.tangent_friction[i];
+    if (kind.is_tangent()) {
+        check::matrix_index(kind.normal_jacobi_index < lambda.size());
+        const float normal = lambda[kind.normal_jacobi_index];
+        return {-(kind.friction * normal), kind.friction * normal};
+    }
+    return {uni.lambda_lower_bound[i], uni.lambda_upper_bound[i]};
 }
 
 float relaxation_of(const SolverOptions& options, const UnilateralRowKind& kind) {

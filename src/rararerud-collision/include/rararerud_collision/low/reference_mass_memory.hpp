@@ -70,15 +70,13 @@ public:
 
     std::size_t size() const noexcept { return entries_.size(); }
 
-    /// Whether the articulation of `link` moved at this build's start; the
-    /// fixed world (link 0) never does.
-    bool moved(std::uint64_t link) const;
-
 private:
     struct Entry {
         Key key;
         Kept kept;
     };
+
+    bool moved(std::uint64_t link) const;
 
     const rararerud_core::model::scene::LowPhyScene* scene_ = nullptr;
     std::vector<tarquen_math::spatial::transform::PluckerTransform> poses_;
