@@ -13,6 +13,9 @@ bool contains(const std::vector<MouseButton>& set, const MouseButton& button) {
 }  // namespace
 
 void ButtonQueue::deliver(MouseInput& buttons, Cursor& cursor) {
+    // The cursor the window last reported: what it holds, unless it still
+    // holds what the last frame was handed in its place.
+    if (!(held_back_ && cursor == handed_cursor_)) live_cursor_ = cursor;
     pressed_now_.clear();
     std::size_t handed = 0;
     for (const Change& change : queued_) {
@@ -29,7 +32,11 @@ void ButtonQueue::deliver(MouseInput& buttons, Cursor& cursor) {
         last_cursor_ = change.cursor;
         ++handed;
     }
-    if (handed < queued_.size()) cursor = last_cursor_;
+    // While changes wait, the frame sees the cursor of the last one handed
+    // over; once none waits, where the cursor is now.
+    held_back_ = handed < queued_.size();
+    cursor = held_back_ ? last_cursor_ : live_cursor_;
+    handed_cursor_ = cursor;
     queued_.erase(queued_.begin(), queued_.begin() + static_cast<std::ptrdiff_t>(handed));
     shown_down_.clear();
     for (const MouseButton& button : buttons.pressed()) shown_down_.push_back(button);

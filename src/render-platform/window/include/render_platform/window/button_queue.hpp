@@ -29,7 +29,8 @@ public:
     void push(const MouseButton& button, bool pressed, const Cursor& cursor) { queued_.push_back({button, pressed, cursor}); }
 
     /// Hands this frame's share to `buttons`; when some wait for a later
-    /// frame, `cursor` becomes where it was at the last one handed over.
+    /// frame, `cursor` becomes where it was at the last one handed over, and
+    /// once none waits, where the window last put it.
     void deliver(MouseInput& buttons, Cursor& cursor);
 
     /// Whether events wait for a later frame.
@@ -54,6 +55,11 @@ private:
     std::vector<MouseButton> pressed_now_;
     /// Where the cursor was at the last change handed over.
     Cursor last_cursor_;
+    /// Where the window last said the cursor is, and what the last frame
+    /// was handed instead while changes waited.
+    Cursor live_cursor_;
+    Cursor handed_cursor_;
+    bool held_back_ = false;
 };
 
 }  // namespace render_platform::window
