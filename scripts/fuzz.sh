@@ -28,7 +28,7 @@ seconds=${2:?$usage}
 root=$(cd "$(dirname "$0")/.." && pwd)
 case "$target" in
   json | msgpack)
-    binary=src/tarquen-scene-descriptor/io/tsd_${target}_fuzz
+    binary=src/tarquen-scene-descriptor/io/tsd_${target/msgpack/messagepack}_fuzz
     seeds=$root/src/tarquen-scene-descriptor/io/tests/corpus/$target ;;
   stl | obj | gltf_json | glb)
     binary=src/common-compiler/fuzz_mesh_$target
