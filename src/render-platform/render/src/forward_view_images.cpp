@@ -74,13 +74,7 @@ void ForwardRenderer::prepare_images(app::World& world, PreparedView& prepared) 
         if (world.has<Hdr>(camera)) {
             prepared.main = view_image(own.main, "camera_main", gpu::Format::rgba16_float,
                                        ImageUsage::color_attachment | ImageUsage::sampled | ImageUsage::copy_src, width, height);
-            const Tonemapping* tonemapping = world.get<Tonemapping>(camera);
-            prepared.tonemapping = tonemapping != nullptr ? *tonemapping : Tonemapping::none;
-            // Dithered only where 8-bit output would band.
-            const DebandDither* deband = world.get<DebandDither>(camera);
-            const gpu::Format format = prepared.target.format();
-            const bool eight_bit = format == gpu::Format::rgba8_unorm || format == gpu::Format::rgba8_srgb || format == gpu::Format::bgra8_srgb;
-            prepared.tonemap = tonemap_pipeline(format, prepared.tonemapping, eight_bit && deband != nullptr && *deband == DebandDither::enabled);
+            prepared.tonemap = tonemapping_->prepare(world, camera, prepared.target.format());
         }
     }
     if (prepared.phased && has_post_process_node(world.get_resource<ViewNodes>())) {
