@@ -100,7 +100,7 @@ void ForwardRenderer::pack_gizmos(app::World& world) {
             gizmo_scratch_.push_back(p.size);
             gizmo_scratch_.push_back(static_cast<float>(p.style));
         }
-        upload(buffer, std::as_bytes(std::span<const float>(gizmo_scratch_)), gpu::BufferUsage::vertex, label);
+        gpu::upload_buffer(*context_, buffer, std::as_bytes(std::span<const float>(gizmo_scratch_)), gpu::BufferUsage::vertex, label);
         return static_cast<std::uint32_t>(primitives.size());
     };
     line_count_ = pack(gizmos->lines(), line_buffer_, "gizmo_lines");
@@ -117,8 +117,8 @@ void ForwardRenderer::report_drawn(app::World& world) {
 }
 
 VkDescriptorSet ForwardRenderer::bind_views() {
-    upload(view_buffer_, view_records_.bytes(), gpu::BufferUsage::uniform, "view_uniforms");
-    upload(draw_buffer_, std::as_bytes(std::span<const GpuDraw>(draw_records_)), gpu::BufferUsage::storage, "draw_records");
+    gpu::upload_buffer(*context_, view_buffer_, view_records_.bytes(), gpu::BufferUsage::uniform, "view_uniforms");
+    gpu::upload_buffer(*context_, draw_buffer_, std::as_bytes(std::span<const GpuDraw>(draw_records_)), gpu::BufferUsage::storage, "draw_records");
     shadows_->upload();
     environment_.upload();
     for (PreparedView& prepared : prepared_) {
@@ -182,10 +182,6 @@ void ForwardRenderer::end_frame(app::World& world) {
     for (const auto& [entity, world_from_local] : placements_) previous_placements_[entity] = Placement{world_from_local, frame_};
     std::erase_if(previous_placements_, [&](const auto& entry) { return entry.second.frame != frame_; });
     if (auto gizmos = world.get_resource_mut<Gizmos>()) gizmos.bypass_change_detection().clear();
-}
-
-void ForwardRenderer::upload(gpu::Buffer& buffer, std::span<const std::byte> bytes, gpu::BufferUsage usage, const char* label) {
-    gpu::upload_buffer(*context_, buffer, bytes, usage, label);
 }
 
 }  // namespace render_platform::render::detail

@@ -216,7 +216,6 @@ private:
     /// Drops what no view used this frame and keeps what the next frame
     /// compares against.
     void end_frame(app::World& world);
-    void upload(gpu::Buffer& buffer, std::span<const std::byte> bytes, gpu::BufferUsage usage, const char* label);
 
     // Pipelines, in forward_pipelines.cpp.
     gpu::PipelineId pipeline(const PipelineKey& key);
@@ -239,10 +238,6 @@ private:
     /// (this frame's when there is none of its size).
     const gpu::Image& depth_for(app::World& world, app::Entity camera, std::uint32_t width, std::uint32_t height,
                                 std::optional<gpu::Image>& previous);
-    /// One of the camera's images beside its depth image, made again when
-    /// its size, format or usage changes.
-    const gpu::Image& view_image(gpu::Image& image, const char* label, gpu::Format format, gpu::ImageUsage usage, std::uint32_t width,
-                                 std::uint32_t height);
     /// The prepass outputs, G-buffer, HDR main texture and twin the view's
     /// markers and the registered nodes ask for.
     void prepare_images(app::World& world, PreparedView& prepared);
