@@ -3,8 +3,8 @@
 // The environment lighting of the render step: per view, the cubes of its
 // camera's `EnvironmentMapLight` and the light probes nearest to it, with
 // the split-sum table made at start, as bindings 1 to 6 of set 0
-// ("render/pbr_shading.glsl", "render/light_probes.glsl"). A view without
-// cubes or probes is bound the black cube, never read.
+// ("render/pbr_shading.glsl", "render/light_probes.glsl"). The black cube
+// stands in for the cubes a view lacks.
 
 #include "light_probes.hpp"
 
