@@ -32,7 +32,6 @@ void ForwardRenderer::gather_items(app::World& world, RenderAssets& assets, cons
                                       static_cast<std::uint8_t>((prepared.normals ? writes_normals : 0) |
                                                                 (prepared.motion_vectors ? writes_motion_vectors : 0) |
                                                                 (prepared.deferred ? writes_gbuffer : 0)),
-                                      world.get<EnvironmentMapLight>(prepared.view.entity) != nullptr || prepared.probes.count > 0,
                                       world.get<DistanceFog>(prepared.view.entity) != nullptr,
                                       prepared.fragment_lists};
         auto add_draw = [&](const StandardDraw& source) { add_item(gathering, source); };
@@ -71,7 +70,7 @@ void ForwardRenderer::add_item(const ItemGathering& gathering, const StandardDra
     const GpuMesh* mesh = gathering.assets.mesh(gathering.meshes, source.mesh->mesh.id());
     if (mesh == nullptr) return;
     const gpu::Image* detail_texture = nullptr;
-    if (!detail_texture_of(gathering.assets, gathering.images, source, detail_texture)) return;
+    if (!detail_normals_->texture_of(gathering.assets, gathering.images, source, detail_texture)) return;
 
     const Eigen::Matrix4f world_from_local = transform.to_matrix();
     GpuDraw draw = material_draw_record(*material, world_from_local);
@@ -109,7 +108,7 @@ void ForwardRenderer::add_item(const ItemGathering& gathering, const StandardDra
                               .textures = textures,
                               .unlit = material->unlit,
                               .phasing = gathering.forward_phasing,
-                              .environment = gathering.environment,
+                              .environment = prepared.environment.lit,
                               .detail = detail,
                               .fog = gathering.fog && material->fog,
                               .fragment_lists = fragment_lists,
@@ -164,10 +163,7 @@ VkDescriptorSet ForwardRenderer::material_set(RenderAssets& assets, const app::A
     };
     if (detail_texture == nullptr) return context_->bindings().group(material_layout_, base);
     sample(*detail_texture);
-    const gpu::BindingResource detailed[] = {
-        base[0], base[1], base[2], base[3], base[4], {50, gpu::BufferBinding{detail_uniform(*detail)}}, {51, detail_texture->view()}, {52, sampler_},
-    };
-    return context_->bindings().group(detail_material_layout_, detailed);
+    return detail_normals_->material_set(base, *detail, *detail_texture);
 }
 
 void ForwardRenderer::sample(const gpu::Image& image) {

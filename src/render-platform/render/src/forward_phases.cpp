@@ -96,7 +96,9 @@ void ForwardRenderer::record_phases(gpu::Frame& frame, const ViewNodes* nodes, c
     std::for_each(transparent, output, run);
     overlays();
     if (prepared.main) {
-        frame.add_pass("tonemapping", [&](gpu::CommandRecorder& commands) { record_tonemapping(commands, prepared, main_textures.current()); });
+        frame.add_pass("tonemapping", [&](gpu::CommandRecorder& commands) {
+            tonemapping_->record(commands, prepared.view, prepared.tonemap, main_textures.current(), prepared.target);
+        });
     }
     copy_back(frame, prepared, main_textures);
     std::for_each(output, all.end(), run);

@@ -4,7 +4,6 @@
 #include "forward_renderer.hpp"
 
 #include <render_platform/render/fullscreen.hpp>
-#include <render_platform/render/tonemapping.hpp>
 
 #include <string>
 #include <utility>
@@ -77,7 +76,7 @@ gpu::GraphicsPipelineDesc ForwardRenderer::mesh_pipeline(const PipelineKey& key)
         color.blend = gpu::BlendMode::alpha;
         depth.write = false;
     }
-    desc.layout.sets = {view_layout_, draw_layout_, key.detail ? detail_material_layout_ : material_layout_};
+    desc.layout.sets = {view_layout_, draw_layout_, key.detail ? detail_normals_->layout() : material_layout_};
     if (key.fragment_lists || key.transmission) desc.layout.sets.push_back(transparency_->layout());
     if (key.transmission) defines.push_back({"TRANSMISSION"});
     if (key.fragment_lists) {
@@ -125,19 +124,6 @@ void ForwardRenderer::add_prepass_targets(const PipelineKey& key, gpu::GraphicsP
         defines.push_back({"SKIPPED_LIGHTS_LOCATION", location()});
         desc.color_targets.push_back(gpu::ColorTarget{gpu::Format::rgba32_uint});
     }
-}
-
-gpu::PipelineId ForwardRenderer::tonemap_pipeline(gpu::Format format, Tonemapping tonemapping, bool deband) {
-    const auto key = std::tuple(format, tonemapping, deband);
-    if (const auto found = tonemap_pipelines_.find(key); found != tonemap_pipelines_.end()) return found->second;
-    std::vector<gpu::ShaderDefine> defines;
-    if (encodes_in_shader(format)) defines.push_back({"SRGB_ENCODE"});
-    if (const char* method = tonemap_method_define(tonemapping)) defines.push_back({method});
-    if (deband) defines.push_back({"DEBAND_DITHER"});
-    const gpu::PipelineId id = context_->pipelines().queue(
-        fullscreen_pipeline("tonemapping", {"render/tonemapping.frag", gpu::ShaderStage::fragment, defines}, format, texture_layout_));
-    tonemap_pipelines_.emplace(key, id);
-    return id;
 }
 
 void ForwardRenderer::queue_lighting_id_pipeline() {

@@ -4,7 +4,6 @@
 
 #include "forward_common.hpp"
 #include "forward_renderer.hpp"
-#include "split_sum.hpp"
 
 #include <render_platform/render/camera.hpp>
 #include <render_platform/render/gizmos.hpp>
@@ -18,18 +17,16 @@
 #include <render_platform/gpu/upload_buffer.hpp>
 #include <render_platform/gpu/white_image.hpp>
 
+#include <algorithm>
+#include <array>
+#include <span>
 #include <utility>
 
 namespace render_platform::render::detail {
-namespace {
-
-constexpr std::uint32_t kSplitSumSize = 32;
-
-}  // namespace
 
 ForwardRenderer::ForwardRenderer(std::shared_ptr<gpu::GpuContext> context)
     : context_(std::move(context)),
-      light_probes_(context_->limits().min_uniform_offset_alignment),
+      environment_(context_),
       view_records_(sizeof(GpuView), context_->limits().min_uniform_offset_alignment) {
     add_render_shaders(context_->shaders().library());
     view_layout_ = view_layout(*context_);
@@ -44,44 +41,14 @@ ForwardRenderer::ForwardRenderer(std::shared_ptr<gpu::GpuContext> context)
         {4, gpu::BindingType::combined_image_sampler, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
     };
     material_layout_ = context_->bindings().layout(material_entries);
-    constexpr VkShaderStageFlags kVertexFragmentCompute = kVertexFragment | VK_SHADER_STAGE_COMPUTE_BIT;
-    const gpu::BindingLayoutEntry detail_entries[] = {
-        material_entries[0],
-        material_entries[1],
-        material_entries[2],
-        material_entries[3],
-        material_entries[4],
-        {50, gpu::BindingType::uniform_buffer, kVertexFragmentCompute, 1},
-        {51, gpu::BindingType::sampled_image, kVertexFragment, 1},
-        {52, gpu::BindingType::sampler, kVertexFragment, 1},
-    };
-    detail_material_layout_ = context_->bindings().layout(detail_entries);
     const gpu::BindingLayoutEntry texture_entry{0, gpu::BindingType::sampled_image, VK_SHADER_STAGE_FRAGMENT_BIT, 1};
     texture_layout_ = context_->bindings().layout(std::span(&texture_entry, 1));
     gpu::SamplerDesc sampler;
     sampler.address = gpu::AddressMode::repeat;
     sampler_ = context_->create_sampler(sampler);
     white_ = gpu::white_image(*context_, "white");
-
-    environment_sampler_ = context_->create_sampler(gpu::SamplerDesc{});
-    gpu::ImageDesc cube;
-    cube.label = "black_cube";
-    cube.layers = 6;
-    cube.kind = gpu::ImageKind::cube;
-    cube.usage = gpu::ImageUsage::sampled | gpu::ImageUsage::copy_dst;
-    black_cube_ = context_->create_image(cube);
-    const std::uint8_t black[4] = {0, 0, 0, 255};
-    for (std::uint32_t face = 0; face < 6; ++face) context_->write_image(black_cube_, face, std::as_bytes(std::span(black)));
-    gpu::ImageDesc table;
-    table.label = "split_sum";
-    table.width = table.height = kSplitSumSize;
-    // Half floats: every device filters them.
-    table.format = gpu::Format::rgba16_float;
-    table.usage = gpu::ImageUsage::sampled | gpu::ImageUsage::copy_dst;
-    split_sum_ = context_->create_image(table);
-    const std::vector<float> texels = split_sum_table(kSplitSumSize);
-    std::vector<Eigen::half> halves(texels.begin(), texels.end());
-    context_->write_image(split_sum_, 0, std::as_bytes(std::span(halves)));
+    detail_normals_.emplace(context_, material_entries, sampler_);
+    tonemapping_.emplace(context_, texture_layout_);
     shadows_.emplace(context_, view_layout_, draw_layout_);
     transparency_.emplace(context_, view_layout_, draw_layout_, material_layout_);
 }
@@ -97,7 +64,7 @@ void ForwardRenderer::render(app::World& world, RenderAssets& assets) {
     extract_views(world, views_);
     gather_reads(world);
     shadows_->begin_frame(world, assets);
-    light_probes_.begin_frame(world, assets);
+    environment_.begin_frame(world, assets);
     if (world.contains_resource<app::Assets<Image>>()) prepare_views(world, assets);
     report_drawn(world);
     context_->pipelines().process();
@@ -116,7 +83,7 @@ void ForwardRenderer::begin_frame(app::World& world) {
     draw_records_.clear();
     for (auto& [key, images] : camera_images_) images.used = false;
     transparency_->begin_frame();
-    for (auto& [key, uniform] : detail_uniforms_) uniform.used = false;
+    detail_normals_->begin_frame();
     clear_color_ = world.get_resource<ClearColor>() ? world.get_resource<ClearColor>()->color : ClearColor{}.color;
 }
 
@@ -134,7 +101,7 @@ void ForwardRenderer::pack_gizmos(app::World& world) {
             gizmo_scratch_.push_back(p.size);
             gizmo_scratch_.push_back(static_cast<float>(p.style));
         }
-        upload(buffer, std::as_bytes(std::span<const float>(gizmo_scratch_)), gpu::BufferUsage::vertex, label);
+        gpu::upload_buffer(*context_, buffer, std::as_bytes(std::span<const float>(gizmo_scratch_)), gpu::BufferUsage::vertex, label);
         return static_cast<std::uint32_t>(primitives.size());
     };
     line_count_ = pack(gizmos->lines(), line_buffer_, "gizmo_lines");
@@ -151,28 +118,17 @@ void ForwardRenderer::report_drawn(app::World& world) {
 }
 
 VkDescriptorSet ForwardRenderer::bind_views() {
-    upload(view_buffer_, view_records_.bytes(), gpu::BufferUsage::uniform, "view_uniforms");
-    upload(draw_buffer_, std::as_bytes(std::span<const GpuDraw>(draw_records_)), gpu::BufferUsage::storage, "draw_records");
+    gpu::upload_buffer(*context_, view_buffer_, view_records_.bytes(), gpu::BufferUsage::uniform, "view_uniforms");
+    gpu::upload_buffer(*context_, draw_buffer_, std::as_bytes(std::span<const GpuDraw>(draw_records_)), gpu::BufferUsage::storage, "draw_records");
     shadows_->upload();
-    upload(light_probe_buffer_, light_probes_.bytes(), gpu::BufferUsage::uniform, "light_probes");
+    environment_.upload();
     for (PreparedView& prepared : prepared_) {
+        const auto environment = environment_.bindings(prepared.environment);
         const auto shadows = shadows_->bindings(prepared.view.entity);
-        const ViewProbes& probes = prepared.probes;
-        // Past the view's probes: the black cube, never read.
-        const auto probe_cube = [&](const std::array<gpu::Image, MAX_LIGHT_PROBES>& cubes, std::uint32_t binding, std::uint32_t i) {
-            return gpu::BindingResource{binding, gpu::ImageSampler{(i < probes.count ? cubes[i] : black_cube_).view(), environment_sampler_}, i};
-        };
-        static_assert(MAX_LIGHT_PROBES == 4);
-        const gpu::BindingResource view_bindings[] = {
-            {0, gpu::BufferBinding{view_buffer_, 0, sizeof(GpuView)}},
-            {1, gpu::ImageSampler{prepared.environment_diffuse.value_or(black_cube_).view(), environment_sampler_}},
-            {2, gpu::ImageSampler{prepared.environment_specular.value_or(black_cube_).view(), environment_sampler_}},
-            {3, gpu::ImageSampler{split_sum_.view(), environment_sampler_}},
-            {4, gpu::BufferBinding{light_probe_buffer_, probes.offset, sizeof(GpuLightProbes)}},
-            probe_cube(probes.diffuse, 5, 0), probe_cube(probes.diffuse, 5, 1), probe_cube(probes.diffuse, 5, 2), probe_cube(probes.diffuse, 5, 3),
-            probe_cube(probes.specular, 6, 0), probe_cube(probes.specular, 6, 1), probe_cube(probes.specular, 6, 2), probe_cube(probes.specular, 6, 3),
-            shadows[0], shadows[1], shadows[2], shadows[3],
-        };
+        // Set 0: the view's record, its environment, then its shadows.
+        std::array<gpu::BindingResource, 1 + environment.size() + shadows.size()> view_bindings;
+        view_bindings[0] = {0, gpu::BufferBinding{view_buffer_, 0, sizeof(GpuView)}};
+        std::copy(shadows.begin(), shadows.end(), std::copy(environment.begin(), environment.end(), view_bindings.begin() + 1));
         prepared.view_set = context_->bindings().group(view_layout_, view_bindings);
     }
     transparency_->bind();
@@ -194,8 +150,7 @@ void ForwardRenderer::record_frame(app::World& world, RenderAssets& assets, cons
     if (!prepared_.empty()) {
         frame.add_pass("material_textures", [&](gpu::CommandRecorder& commands) {
             for (const gpu::Image& image : sampled_) commands.use(image, gpu::Access::sampled);
-            commands.use(black_cube_, gpu::Access::sampled);
-            commands.use(split_sum_, gpu::Access::sampled);
+            environment_.use(commands);
         });
         shadows_->record(frame);
     }
@@ -218,7 +173,7 @@ void ForwardRenderer::record_frame(app::World& world, RenderAssets& assets, cons
 void ForwardRenderer::end_frame(app::World& world) {
     std::erase_if(camera_images_, [](const auto& entry) { return !entry.second.used; });
     transparency_->end_frame();
-    std::erase_if(detail_uniforms_, [](const auto& entry) { return !entry.second.used; });
+    detail_normals_->end_frame();
     for (const PreparedView& prepared : prepared_) {
         if (prepared.phased) previous_clip_from_world_[prepared.view.entity.to_bits()] = prepared.unjittered_clip_from_world;
     }
@@ -228,10 +183,6 @@ void ForwardRenderer::end_frame(app::World& world) {
     for (const auto& [entity, world_from_local] : placements_) previous_placements_[entity] = Placement{world_from_local, frame_};
     std::erase_if(previous_placements_, [&](const auto& entry) { return entry.second.frame != frame_; });
     if (auto gizmos = world.get_resource_mut<Gizmos>()) gizmos.bypass_change_detection().clear();
-}
-
-void ForwardRenderer::upload(gpu::Buffer& buffer, std::span<const std::byte> bytes, gpu::BufferUsage usage, const char* label) {
-    gpu::upload_buffer(*context_, buffer, bytes, usage, label);
 }
 
 }  // namespace render_platform::render::detail

@@ -10,18 +10,20 @@
 // its G-buffer in the prepass, leaves its opaque meshes to the lighting
 // node, draws its blended meshes forward in the transparent phase and, with
 // an HDR main texture, is tone-mapped in the output phase. A phased view's
-// view draws and gizmos come after its post-process phase. A view with
-// order-independent transparency appends its blended fragments to per-pixel
-// lists and blends them in depth order after its blended meshes; a view
-// with a transmissive mesh copies its opaque colour before its blended
-// meshes. A frame with nothing to draw, copy or upload submits nothing.
+// view draws and gizmos come after its post-process phase. A frame with
+// nothing to draw, copy or upload submits nothing.
 //
 // `render` in forward_renderer.cpp is the frame; each stage's body is a
-// forward_*.cpp of its own beside it, as the groups below say.
+// forward_*.cpp of its own beside it, as the groups below say. The passes
+// that own their resources offer the frame their verbs: `ShadowMaps`,
+// `EnvironmentLighting`, `DetailNormalMaps`, `SkyboxPass`,
+// `TransparencyPass` and `TonemappingPass`.
 
-#include "light_probes.hpp"
+#include "detail_normal_maps.hpp"
+#include "environment_lighting.hpp"
 #include "shadow_maps.hpp"
 #include "skybox.hpp"
+#include "tonemapping_pass.hpp"
 #include "transparency_pass.hpp"
 
 #include <render_platform/render/camera_settings.hpp>
@@ -41,14 +43,11 @@
 #include <render_platform/gpu/frame.hpp>
 #include <render_platform/gpu/pipeline.hpp>
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
-#include <span>
-#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -140,16 +139,11 @@ private:
         /// Drawn through the view phases, with `uniforms` for its nodes.
         bool phased = false;
         ViewUniforms uniforms;
-        /// The cubes of the camera's environment map light, once both are
-        /// in the store; the renderer's black cube otherwise.
-        std::optional<gpu::Image> environment_diffuse;
-        std::optional<gpu::Image> environment_specular;
-        /// The light probes nearest to the camera.
-        ViewProbes probes;
+        ViewEnvironment environment;
         /// Set 0: the view's uniforms and its environment.
         VkDescriptorSet view_set = VK_NULL_HANDLE;
         /// Lit deferred: with its G-buffer and lighting pass ids, and with
-        /// `Hdr` an HDR main texture tone-mapped by `tonemapping`.
+        /// `Hdr` an HDR main texture tone-mapped by `tonemap`.
         bool deferred = false;
         std::optional<gpu::Image> gbuffer;
         std::optional<gpu::Image> lighting_id;
@@ -161,7 +155,6 @@ private:
         std::optional<gpu::Image> twin;
         /// This frame's clip_from_world without the camera's jitter.
         Eigen::Matrix4f unjittered_clip_from_world = Eigen::Matrix4f::Identity();
-        Tonemapping tonemapping = Tonemapping::none;
         gpu::PipelineId tonemap = 0;
         /// The camera's skybox, drawn after the opaque meshes.
         std::optional<PreparedSkybox> sky;
@@ -201,8 +194,6 @@ private:
         Phasing forward_phasing;
         /// `writes_*` bits of the view's prepass.
         std::uint8_t prepass_writes;
-        /// Lit by an environment map light or light probes.
-        bool environment;
         /// The camera has `DistanceFog`.
         bool fog;
         /// Blended items append to the view's fragment lists.
@@ -224,7 +215,6 @@ private:
     /// Drops what no view used this frame and keeps what the next frame
     /// compares against.
     void end_frame(app::World& world);
-    void upload(gpu::Buffer& buffer, std::span<const std::byte> bytes, gpu::BufferUsage usage, const char* label);
 
     // Pipelines, in forward_pipelines.cpp.
     gpu::PipelineId pipeline(const PipelineKey& key);
@@ -232,8 +222,6 @@ private:
     gpu::GraphicsPipelineDesc mesh_pipeline(const PipelineKey& key) const;
     /// A prepass pipeline's colour targets and defines, as `key.prepass_writes` asks.
     static void add_prepass_targets(const PipelineKey& key, gpu::GraphicsPipelineDesc& desc, std::vector<gpu::ShaderDefine>& defines);
-    /// `deband`: dithered before 8-bit output.
-    gpu::PipelineId tonemap_pipeline(gpu::Format format, Tonemapping tonemapping, bool deband);
     void queue_lighting_id_pipeline();
 
     // View preparation, in forward_views.cpp.
@@ -249,10 +237,6 @@ private:
     /// (this frame's when there is none of its size).
     const gpu::Image& depth_for(app::World& world, app::Entity camera, std::uint32_t width, std::uint32_t height,
                                 std::optional<gpu::Image>& previous);
-    /// One of the camera's images beside its depth image, made again when
-    /// its size, format or usage changes.
-    const gpu::Image& view_image(gpu::Image& image, const char* label, gpu::Format format, gpu::ImageUsage usage, std::uint32_t width,
-                                 std::uint32_t height);
     /// The prepass outputs, G-buffer, HDR main texture and twin the view's
     /// markers and the registered nodes ask for.
     void prepare_images(app::World& world, PreparedView& prepared);
@@ -269,19 +253,6 @@ private:
     void sample(const gpu::Image& image);
     /// Whether a material of a view prepared so far samples `image`.
     bool sampled(RenderAssets& assets, const app::Assets<Image>& images, const app::Handle<Image>& image) const;
-
-    // Detail normal maps, in forward_detail_normals.cpp.
-    /// The detail texture of `source` into `texture` (null without one);
-    /// false while it is not in the store, or when its format is refused.
-    bool detail_texture_of(RenderAssets& assets, const app::Assets<Image>& images, const StandardDraw& source, const gpu::Image*& texture);
-    /// The 16-byte uniform of detail values, one buffer per distinct value.
-    const gpu::Buffer& detail_uniform(const Eigen::Vector4f& detail);
-
-    // The environment, in forward_environment.cpp.
-    /// The view's environment cubes (when both are in the store), its
-    /// uniform's environment fields and its light probes.
-    void prepare_environment(RenderAssets& assets, const app::Assets<Image>& images, const EnvironmentMapLight* environment,
-                             PreparedView& prepared, GpuView& record);
 
     // The colour pass, in forward_color.cpp.
     /// The forward pass into the view's colour: on a phased view the depth
@@ -315,10 +286,6 @@ private:
     void record_prepass(gpu::CommandRecorder& commands, const PreparedView& prepared, VkDescriptorSet view_set, VkDescriptorSet draw_set);
     void record_lighting_id(gpu::CommandRecorder& commands, const PreparedView& prepared);
 
-    // Tone mapping, in forward_tonemapping.cpp.
-    /// Tone-maps `main`, the view's HDR main texture after the post-process phase.
-    void record_tonemapping(gpu::CommandRecorder& commands, const PreparedView& prepared, const gpu::Image& main);
-
     // The phases, in forward_phases.cpp.
     /// The view's prepass, its nodes in phase order and its forward pass as
     /// the main phase.
@@ -339,7 +306,6 @@ private:
     gpu::BindGroupLayout view_layout_;
     gpu::BindGroupLayout draw_layout_;
     gpu::BindGroupLayout material_layout_;
-    gpu::BindGroupLayout detail_material_layout_;
     // One sampled texture: the G-buffer of the lighting id pass, the HDR
     // main texture of tone-mapping.
     gpu::BindGroupLayout texture_layout_;
@@ -352,26 +318,12 @@ private:
     std::vector<app::Entity> shadowed_;
     // The render layers of the lights of the view being prepared, by slot.
     ViewLightLayers view_light_layers_;
-    std::map<std::tuple<gpu::Format, Tonemapping, bool>, gpu::PipelineId> tonemap_pipelines_;
     gpu::Sampler sampler_;
     gpu::Image white_;
     std::optional<SkyboxPass> skybox_;
-    // The environment of a view without one, and the split-sum table made at start.
-    gpu::Sampler environment_sampler_;
-    gpu::Image black_cube_;
-    gpu::Image split_sum_;
-    LightProbes light_probes_;
-    gpu::Buffer light_probe_buffer_;
-    // Kept while a drawn material has the value; the others go at the frame's end.
-    struct DetailUniform {
-        gpu::Buffer buffer;
-        bool used = false;
-    };
-    std::map<std::array<std::uint32_t, 4>, DetailUniform> detail_uniforms_;
-    // Entities whose detail texture was refused, logged once each.
-    std::unordered_set<std::uint64_t> refused_details_;
-    // Cameras whose environment maps are not cubes, logged once each.
-    std::unordered_set<std::uint64_t> refused_environments_;
+    EnvironmentLighting environment_;
+    std::optional<DetailNormalMaps> detail_normals_;
+    std::optional<TonemappingPass> tonemapping_;
     // Material textures that are not 2-D images, logged once each.
     std::unordered_set<app::AssetIdValue, app::AssetIdHash> refused_textures_;
     std::map<PipelineKey, gpu::PipelineId> pipelines_;

@@ -20,11 +20,6 @@ bool has_post_process_node(const ViewNodes* nodes) {
 
 }  // namespace
 
-const gpu::Image& ForwardRenderer::view_image(gpu::Image& image, const char* label, gpu::Format format, gpu::ImageUsage usage,
-                                              std::uint32_t width, std::uint32_t height) {
-    return gpu::ensure_image(*context_, image, label, width, height, format, usage);
-}
-
 const gpu::Image& ForwardRenderer::depth_for(app::World& world, app::Entity camera, std::uint32_t width, std::uint32_t height,
                                              std::optional<gpu::Image>& previous) {
     gpu::ImageUsage usage = gpu::ImageUsage::depth_attachment;
@@ -55,37 +50,28 @@ void ForwardRenderer::prepare_images(app::World& world, PreparedView& prepared) 
     CameraImages& own = camera_images_[camera.to_bits()];
     const std::uint32_t width = prepared.target.width(), height = prepared.target.height();
     using gpu::ImageUsage;
+    // Each is drawn into, then sampled or copied by what follows.
+    const auto image = [&](gpu::Image& slot, const char* label, gpu::Format format, ImageUsage attachment) -> const gpu::Image& {
+        return gpu::ensure_image(*context_, slot, label, width, height, format, attachment | ImageUsage::sampled | ImageUsage::copy_src);
+    };
     if (prepared.phased && world.has<NormalPrepass>(camera)) {
-        prepared.normals = view_image(own.normals, "camera_normals", gpu::Format::rgba16_float,
-                                      ImageUsage::color_attachment | ImageUsage::sampled | ImageUsage::copy_src, width, height);
+        prepared.normals = image(own.normals, "camera_normals", gpu::Format::rgba16_float, ImageUsage::color_attachment);
     }
     if (prepared.phased && world.has<MotionVectorPrepass>(camera)) {
-        prepared.motion_vectors = view_image(own.motion_vectors, "camera_motion_vectors", gpu::Format::rg16_float,
-                                             ImageUsage::color_attachment | ImageUsage::sampled | ImageUsage::copy_src, width, height);
+        prepared.motion_vectors = image(own.motion_vectors, "camera_motion_vectors", gpu::Format::rg16_float, ImageUsage::color_attachment);
     }
     if (prepared.deferred) {
-        prepared.gbuffer = view_image(own.gbuffer, "camera_gbuffer", gpu::Format::rgba32_uint,
-                                      ImageUsage::color_attachment | ImageUsage::sampled | ImageUsage::copy_src, width, height);
-        prepared.lighting_id = view_image(own.lighting_id, "camera_lighting_id", gpu::Format::d16_unorm,
-                                          ImageUsage::depth_attachment | ImageUsage::sampled | ImageUsage::copy_src, width, height);
-        prepared.skipped_lights = view_image(own.skipped_lights, "camera_skipped_lights", gpu::Format::rgba32_uint,
-                                             ImageUsage::color_attachment | ImageUsage::sampled | ImageUsage::copy_src, width, height);
+        prepared.gbuffer = image(own.gbuffer, "camera_gbuffer", gpu::Format::rgba32_uint, ImageUsage::color_attachment);
+        prepared.lighting_id = image(own.lighting_id, "camera_lighting_id", gpu::Format::d16_unorm, ImageUsage::depth_attachment);
+        prepared.skipped_lights = image(own.skipped_lights, "camera_skipped_lights", gpu::Format::rgba32_uint, ImageUsage::color_attachment);
         queue_lighting_id_pipeline();
         if (world.has<Hdr>(camera)) {
-            prepared.main = view_image(own.main, "camera_main", gpu::Format::rgba16_float,
-                                       ImageUsage::color_attachment | ImageUsage::sampled | ImageUsage::copy_src, width, height);
-            const Tonemapping* tonemapping = world.get<Tonemapping>(camera);
-            prepared.tonemapping = tonemapping != nullptr ? *tonemapping : Tonemapping::none;
-            // Dithered only where 8-bit output would band.
-            const DebandDither* deband = world.get<DebandDither>(camera);
-            const gpu::Format format = prepared.target.format();
-            const bool eight_bit = format == gpu::Format::rgba8_unorm || format == gpu::Format::rgba8_srgb || format == gpu::Format::bgra8_srgb;
-            prepared.tonemap = tonemap_pipeline(format, prepared.tonemapping, eight_bit && deband != nullptr && *deband == DebandDither::enabled);
+            prepared.main = image(own.main, "camera_main", gpu::Format::rgba16_float, ImageUsage::color_attachment);
+            prepared.tonemap = tonemapping_->prepare(world, camera, prepared.target.format());
         }
     }
     if (prepared.phased && has_post_process_node(world.get_resource<ViewNodes>())) {
-        prepared.twin = view_image(own.twin, "camera_main_twin", prepared.color().format(),
-                                   ImageUsage::color_attachment | ImageUsage::sampled | ImageUsage::copy_src, width, height);
+        prepared.twin = image(own.twin, "camera_main_twin", prepared.color().format(), ImageUsage::color_attachment);
     }
 }
 

@@ -116,7 +116,8 @@ void ForwardRenderer::prepare_uniforms(app::World& world, RenderAssets& assets, 
     put(record.view_back, Eigen::Vector4f(view.world_back.x(), view.world_back.y(), view.world_back.z(), view.orthographic ? 1.0f : 0.0f));
     gather_lights(world, view.world_position, record, &shadowed_, &view_light_layers_);
     shadows_->prepare_view(world, assets, view, shadowed_);
-    prepare_environment(assets, images, world.get<EnvironmentMapLight>(view.entity), prepared, record);
+    prepared.environment = environment_.prepare_view(assets, images, world.get<EnvironmentMapLight>(view.entity), view, record);
+    prepared.environment.for_each_image([&](const gpu::Image& image) { sample(image); });
     write_fog(world.get<DistanceFog>(view.entity), record);
     if (const MipBias* bias = world.get<MipBias>(view.entity)) record.material[0] = bias->value;
     prepared.view_offset = view_records_.push(bytes_of(record));
