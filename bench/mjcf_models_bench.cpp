@@ -35,6 +35,7 @@
 
 #include "support/allocation_counter.hpp"
 #include "support/cpu_time.hpp"
+#include "support/stop_counters.hpp"
 #include "support/unpinned_pool.hpp"
 
 #include <rararerud/loader.hpp>
@@ -415,6 +416,7 @@ void count_steps(benchmark::State& state, ModelCase& c, rc::data::InstanceState&
     set_report(c.model, true);
     const std::uint64_t cap = c.model.components().get<rc::model::options::Options>().max_iterations;
     double iterations = 0.0, contacts = 0.0, islands = 0.0, at_cap = 0.0;
+    bench::StopCounts stops;
     for (int n = 0; n < skip + count; ++n) {
         rararerud::simulator::step_with(c.model, world, scratch);
         if (n < skip) continue;
@@ -422,6 +424,7 @@ void count_steps(benchmark::State& state, ModelCase& c, rc::data::InstanceState&
         iterations += static_cast<double>(report.max_unilateral_iter);
         at_cap += report.max_unilateral_iter == cap ? 1.0 : 0.0;
         islands += static_cast<double>(report.num_islands);
+        stops.add(report);
         contacts += static_cast<double>(contacts_of(world));
     }
     set_report(c.model, false);
@@ -429,6 +432,7 @@ void count_steps(benchmark::State& state, ModelCase& c, rc::data::InstanceState&
     state.counters["contacts"] = contacts / count;
     state.counters["islands"] = islands / count;
     state.counters["cap_steps"] = at_cap;
+    stops.report(state, count);
 }
 
 void BM_OneWorld(benchmark::State& state) {

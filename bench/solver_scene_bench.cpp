@@ -12,6 +12,7 @@
 // scene is settled on the solver it is measured on.
 
 #include "support/allocation_counter.hpp"
+#include "support/stop_counters.hpp"
 
 #include "example_scenes/ground_contact.hpp"
 #include "example_scenes/start_pose.hpp"
@@ -145,10 +146,12 @@ void measure(benchmark::State& state, SceneCases& cases, int count, int restart 
     set_report(scene.model, true);
     const std::uint64_t cap = scene.model.components().get<rc::model::options::Options>().max_iterations;
     std::uint64_t total = 0, largest = 0, at_cap = 0;
+    bench::StopCounts stops;
     for (int n = 0; n < count; ++n) {
         step();
-        const auto iterations =
-            world.state.components.get<rc::pipeline::constraints::SolveConstraintsReport>().max_unilateral_iter;
+        const auto& report = world.state.components.get<rc::pipeline::constraints::SolveConstraintsReport>();
+        const auto iterations = report.max_unilateral_iter;
+        stops.add(report);
         total += iterations;
         largest = std::max(largest, iterations);
         at_cap += iterations == cap ? 1 : 0;
@@ -157,6 +160,7 @@ void measure(benchmark::State& state, SceneCases& cases, int count, int restart 
     state.counters["iterations"] = static_cast<double>(total) / static_cast<double>(count);
     state.counters["max_iterations"] = static_cast<double>(largest);
     state.counters["cap_steps"] = static_cast<double>(at_cap);
+    stops.report(state, count);
     if (restart == 0) bench::report_allocations(state, step);
     for (auto _ : state) step();
 }

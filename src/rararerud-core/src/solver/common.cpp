@@ -3,6 +3,7 @@
 #include <algebra_sparse/ltl.hpp>
 #include <vorrik_utils/check.hpp>
 #include <vorrik_utils/error.hpp>
+#include <vorrik_utils/format.hpp>
 
 #include <fmt/format.h>
 
@@ -399,6 +400,13 @@ void integrate_without_rows(ImpulseDynamicSystem& system) {
     }
     solve_diag_inertia_matrix(system.mass_matrix, system.elimination_parents, rhs, system.pool);
     for (std::size_t j = 0; j < n; ++j) system.v[j] += system.dt * rhs[j];
+}
+
+void check_relaxation(float relaxation) {
+    if (!(relaxation >= 0.0f && relaxation <= 2.0f)) {
+        vorrik_utils::panic("Relaxation factor must be in the range [0, 2]. current is {}",
+                            vorrik_utils::format::display_f32(relaxation));
+    }
 }
 
 std::uint64_t current_thread_id() {

@@ -1,23 +1,23 @@
 #include "rararerud_core/solver/dense.hpp"
 
+#include "rararerud_core/solver/block_sweep.hpp"
 #include "rararerud_core/solver/common.hpp"
 #include "rararerud_core/solver/fixed_point_stop.hpp"
 #include "rararerud_core/solver/iteration.hpp"
 #include "rararerud_core/solver/normal_blocks.hpp"
 #include "rararerud_core/solver/sweep_direction.hpp"
 #include "rararerud_core/solver/sweep_schedule.hpp"
+#include "rararerud_core/solver/unilateral_bounds.hpp"
 
 #include <lin_eq_solver/sweeps.hpp>
 #include <vorrik_utils/check.hpp>
 #include <vorrik_utils/error.hpp>
-#include <vorrik_utils/format.hpp>
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cmath>
-#include <tuple>
 #include <vector>
 
 namespace rararerud_core::solver {
@@ -255,13 +255,7 @@ struct UnilateralBounds {
     const UnilateralConstraintsView* view;
 
     std::pair<float, float> operator()(Eigen::Index i, const auto& x) const {
-        const UnilateralRowKind& kind = view->tangent_friction[std::size_t(i)];
-        if (kind.is_tangent()) {
-            check::matrix_index(kind.normal_jacobi_index < std::size_t(x.size()));
-            const float normal = x[Eigen::Index(kind.normal_jacobi_index)];
-            return {-(normal * kind.friction), normal * kind.friction};
-        }
-        return {view->lambda_lower_bound[std::size_t(i)], view->lambda_upper_bound[std::size_t(i)]};
+        return unilateral_bounds(*view, std::span<const float>(x.data(), std::size_t(x.size())), std::size_t(i));
     }
 };
 
@@ -270,79 +264,74 @@ struct PvsorFactor {
     float operator()(Eigen::Index i) const { return view->tangent_friction[std::size_t(i)].is_tangent() ? 1.0f : 0.5f; }
 };
 
-// One projected Gauss-Seidel sweep, in row order or `backward`, that solves
-// each block of normal rows where its first row stands; `order` says which
-// rows weigh in the stop.
-ls::StepOutcome block_sweep(ls::MixedDLCP<UnilateralBounds>& p, const NormalBlocks& blocks, const SweepOrder& order,
-                            bool backward) {
-    ls::StepOutcome outcome;
+// The dense rows as `block_sweep` reads them. A block's rows always weigh in
+// the stop; a row alone only as `order` says.
+struct DenseRows {
+    ls::MixedDLCP<UnilateralBounds>& p;
+    const SweepOrder& order;
+    Eigen::Index n;
+    std::array<float, kMaxBlockRows * kMaxBlockRows> a_bb{};
+    ls::StepOutcome outcome{};
+
+    float impulse(std::size_t r) const { return p.x[Eigen::Index(r)]; }
+    float update(std::size_t r, float old) const {
+        const auto i = Eigen::Index(r);
+        const float aii = p.a(i, i);
+        return (aii * old - p.b[i] - ls::detail::row_product(p.a, p.x, i, n)) / aii;
+    }
+    float project(std::size_t r, float, float update) const { return ls::clamp(update, p.get_bound(Eigen::Index(r))); }
+    float block_velocity(std::size_t r) const {
+        return ls::detail::row_product(p.a, p.x, Eigen::Index(r), n) + p.b[Eigen::Index(r)];
+    }
+    std::pair<float, float> bounds(std::size_t r) const { return p.get_bound(Eigen::Index(r)); }
+    const float* block_matrix(std::uint32_t, std::span<const std::uint32_t> members) {
+        const std::size_t k = members.size();
+        for (std::size_t m = 0; m < k; ++m) {
+            for (std::size_t q = 0; q < k; ++q) a_bb[m * k + q] = p.a(Eigen::Index(members[m]), Eigen::Index(members[q]));
+        }
+        return a_bb.data();
+    }
+    void settle(std::size_t r, float old, float updated, bool in_block) {
+        p.x[Eigen::Index(r)] = updated;
+        const float tolerance = row_tolerance(p.tolerance[Eigen::Index(r)], updated);
+        if (in_block || order.weighed(*p.bounds.view, r)) {
+            ls::record_delta(outcome, updated, old, tolerance);
+        } else if (std::abs(updated - old) > tolerance) {
+            outcome.status = ls::kNotConverged;
+        }
+    }
+};
+
+// One projected Gauss-Seidel sweep of `p`, in row order or `backward`.
+ls::StepOutcome dense_block_sweep(ls::MixedDLCP<UnilateralBounds>& p, const NormalBlocks& blocks,
+                                  const SweepOrder& order, bool backward) {
     const Eigen::Index n = p.a.rows();
     ls::check_problem_size(n, p.a.cols(), p.b.size(), p.x.size(), p.tolerance.size());
     check::eq(blocks.role.size(), std::size_t(n));
-    constexpr std::size_t kMax = kMaxBlockRows;
-    std::array<float, kMax * kMax> a_bb;
-    std::array<float, kMax> w, lower, upper, x, x_old;
-    for (Eigen::Index step = 0; step < n; ++step) {
-        const Eigen::Index i = backward ? n - 1 - step : step;
-        const std::uint32_t role = blocks.role[std::size_t(i)];
-        if (role == NormalBlocks::kMember) continue;
-        if (role == NormalBlocks::kAlone) {
-            const float old = p.x[i];
-            const float aii = p.a(i, i);
-            const float u = (aii * old - p.b[i] - ls::detail::row_product(p.a, p.x, i, n)) / aii;
-            if (!std::isfinite(u)) return {0.0f, 0.0f, ls::kNonFinite};
-            const float updated = ls::clamp(u, p.get_bound(i));
-            p.x[i] = updated;
-            const float tolerance = row_tolerance(p.tolerance[i], updated);
-            if (order.weighed(*p.bounds.view, std::size_t(i))) {
-                ls::record_delta(outcome, updated, old, tolerance);
-            } else if (std::abs(updated - old) > tolerance) {
-                outcome.status = ls::kNotConverged;
-            }
-            continue;
-        }
-        const std::span<const std::uint32_t> rows = blocks.block(role);
-        const std::size_t k = rows.size();
-        for (std::size_t m = 0; m < k; ++m) {
-            const auto r = Eigen::Index(rows[m]);
-            w[m] = ls::detail::row_product(p.a, p.x, r, n) + p.b[r];
-            if (!std::isfinite(w[m])) return {0.0f, 0.0f, ls::kNonFinite};
-            std::tie(lower[m], upper[m]) = p.get_bound(r);
-            x[m] = x_old[m] = p.x[r];
-            for (std::size_t q = 0; q < k; ++q) a_bb[m * k + q] = p.a(r, Eigen::Index(rows[q]));
-        }
-        solve_block(k, a_bb.data(), w.data(), lower.data(), upper.data(), x.data());
-        for (std::size_t m = 0; m < k; ++m) {
-            if (!std::isfinite(x[m])) return {0.0f, 0.0f, ls::kNonFinite};
-        }
-        for (std::size_t m = 0; m < k; ++m) {
-            p.x[Eigen::Index(rows[m])] = x[m];
-            ls::record_delta(outcome, x[m], x_old[m], row_tolerance(p.tolerance[Eigen::Index(rows[m])], x[m]));
-        }
-    }
-    return outcome;
+    DenseRows rows{p, order, n};
+    if (!block_sweep(rows, blocks, backward)) return {0.0f, 0.0f, ls::kNonFinite};
+    return rows.outcome;
 }
 
-IslandIterationResult iterate_unilateral(const SolverOptions& options, ls::MixedDLCP<UnilateralBounds>& problem,
-                                         const UnilateralConstraintsView& view,
-                                         const as::DiagonalBlockMatrixViewMut& mass_matrix, NormalBlocks& blocks) {
+// The sweeps of `options`' type over `problem` until they stop.
+IslandIterationResult sweep_unilateral(const SolverOptions& options, ls::MixedDLCP<UnilateralBounds>& problem,
+                                       const UnilateralConstraintsView& view, SweepSchedule& schedule,
+                                       NormalBlocks& blocks) {
     const std::span<const float> impulses(problem.x.data(), std::size_t(problem.x.size()));
-    SweepSchedule schedule(sweep_order(options.solver_type, view, mass_matrix));
+    const auto judged = [&](ls::StepOutcome outcome) {
+        return judged_outcome(schedule, outcome, impulses, options.tolerance);
+    };
     switch (options.solver_type) {
         case SolverType::PVSOR: {
             const ls::DynSoR<PvsorFactor> sweep{PvsorFactor{&view}};
             problem.clamp_x();
-            return iterate(options.max_iterations, [&] { return held(schedule, sweep.step(problem), impulses, options.tolerance); });
+            return iterate(options.max_iterations, [&] { return judged(sweep.step(problem)); });
         }
         case SolverType::PSOR: {
-            const float w = options.relaxation;
-            if (!(w >= 0.0f && w <= 2.0f)) {
-                vorrik_utils::panic("Relaxation factor must be in the range [0, 2]. current is {}",
-                                    vorrik_utils::format::display_f32(w));
-            }
-            const ls::SoR sweep{w};
+            check_relaxation(options.relaxation);
+            const ls::SoR sweep{options.relaxation};
             problem.clamp_x();
-            return iterate(options.max_iterations, [&] { return held(schedule, sweep.step(problem), impulses, options.tolerance); });
+            return iterate(options.max_iterations, [&] { return judged(sweep.step(problem)); });
         }
         case SolverType::Newton:
             check::unreachable("Newton must be dispatched before the dense PGS backend");
@@ -352,8 +341,17 @@ IslandIterationResult iterate_unilateral(const SolverOptions& options, ls::Mixed
     blocks.find(view);
     return iterate(options.max_iterations, [&] {
         const bool backward = schedule.backward();
-        return held(schedule, block_sweep(problem, blocks, schedule.order(), backward), impulses, options.tolerance);
+        return judged(dense_block_sweep(problem, blocks, schedule.order(), backward));
     });
+}
+
+IslandIterationResult iterate_unilateral(const SolverOptions& options, ls::MixedDLCP<UnilateralBounds>& problem,
+                                         const UnilateralConstraintsView& view,
+                                         const as::DiagonalBlockMatrixViewMut& mass_matrix, NormalBlocks& blocks) {
+    SweepSchedule schedule(sweep_order(options.solver_type, view, mass_matrix));
+    IslandIterationResult result = sweep_unilateral(options, problem, view, schedule, blocks);
+    result.stop = schedule.reason();
+    return result;
 }
 
 }  // namespace
@@ -479,8 +477,9 @@ IslandSolverOutput solve_dense(ImpulseDynamicSystem& system) {
         const std::span<const float> impulses(eq_lambda.data(), ne);
         FixedPointStop stop;
         output.equality_iter_result = iterate(options.max_iterations, [&] {
-            return held(stop, ls::GaussSeidel{}.step(problem), impulses, options.tolerance);
+            return judged_outcome(stop, ls::GaussSeidel{}.step(problem), impulses, options.tolerance);
         });
+        output.equality_iter_result.stop = stop.reason();
         half_impulse.noalias() += eq_half.transpose() * eq_lambda;
     }
 

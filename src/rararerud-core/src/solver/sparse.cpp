@@ -1,19 +1,19 @@
 #include "rararerud_core/solver/sparse.hpp"
 
+#include "rararerud_core/solver/block_sweep.hpp"
 #include "rararerud_core/solver/common.hpp"
 #include "rararerud_core/solver/fixed_point_stop.hpp"
 #include "rararerud_core/solver/sweep_direction.hpp"
 #include "rararerud_core/solver/sweep_schedule.hpp"
+#include "rararerud_core/solver/unilateral_bounds.hpp"
 
 #include <lin_eq_solver/problem.hpp>
 #include <vorrik_utils/check.hpp>
 #include <vorrik_utils/error.hpp>
-#include <vorrik_utils/format.hpp>
 
 #include <array>
 #include <cmath>
 #include <limits>
-#include <tuple>
 
 namespace rararerud_core::solver {
 namespace as = algebra_sparse;
@@ -32,17 +32,6 @@ float response_dot(const ResponseRow& y, std::span<const float> u) {
 
 void apply_response(const ResponseRow& y, float delta, std::span<float> u) {
     for (std::size_t p = 0; p < y.indices.size(); ++p) u[y.indices[p]] += y.values[p] * delta;
-}
-
-std::pair<float, float> unilateral_bounds(const UnilateralConstraintsView& uni, std::span<const float> lambda,
-                                          std::size_t i) {
-    const UnilateralRowKind& kind = uni.tangent_friction[i];
-    if (kind.is_tangent()) {
-        check::matrix_index(kind.normal_jacobi_index < lambda.size());
-        const float normal = lambda[kind.normal_jacobi_index];
-        return {-(kind.friction * normal), kind.friction * normal};
-    }
-    return {uni.lambda_lower_bound[i], uni.lambda_upper_bound[i]};
 }
 
 float relaxation_of(const SolverOptions& options, const UnilateralRowKind& kind) {
@@ -70,11 +59,14 @@ float response_product(const ResponseRow& p, const ResponseRow& q) {
 }
 
 // Each block's rows of A with the rows' softness on the diagonal, as one
-// row's update reads its own.
+// row's update reads its own, and where each block's matrix starts.
 void block_matrices(const NormalBlocks& blocks, const ImpulseResponseCache& responses,
-                    std::span<const float> effective_diagonal, std::vector<float>& out) {
+                    std::span<const float> effective_diagonal, PrecomputeWScratch& scratch) {
+    std::vector<float>& out = scratch.block_matrices;
     out.clear();
+    scratch.block_entries.clear();
     for (std::size_t b = 0; b < blocks.num_blocks(); ++b) {
+        scratch.block_entries.push_back(out.size());
         const std::span<const std::uint32_t> rows = blocks.block(b);
         for (const std::uint32_t p : rows) {
             for (const std::uint32_t q : rows) {
@@ -89,6 +81,85 @@ struct Pass {
     float residual = 0.0f;
     bool converged = true;
 };
+
+// The unilateral rows as `block_sweep` reads them, on u = L v.
+struct SparseRows {
+    const SolverOptions& options;
+    const UnilateralConstraintsView& uni;
+    const ImpulseResponseCache& responses;
+    const PrecomputeWScratch& scratch;
+    const SweepOrder& order;
+    std::span<float> lambda;
+    std::span<float> vel;
+    Pass pass{};
+
+    float impulse(std::size_t r) const { return lambda[r]; }
+    float update(std::size_t r, float old) const {
+        const float row_velocity = response_dot(responses.row(r), vel);
+        return (scratch.uni_diagonal[r] * old + (-(uni.position_error[r] + scratch.velocity_bias[r]) - row_velocity)) /
+               scratch.uni_effective_diagonal[r];
+    }
+    float project(std::size_t r, float old, float update) const {
+        const float w = relaxation_of(options, uni.tangent_friction[r]);
+        return lin_eq_solver::clamp(old + w * (update - old), unilateral_bounds(uni, lambda, r));
+    }
+    float block_velocity(std::size_t r) const {
+        return response_dot(responses.row(r), vel) + uni.position_error[r] + scratch.velocity_bias[r] +
+               (scratch.uni_effective_diagonal[r] - scratch.uni_diagonal[r]) * lambda[r];
+    }
+    std::pair<float, float> bounds(std::size_t r) const { return unilateral_bounds(uni, lambda, r); }
+    const float* block_matrix(std::uint32_t b, std::span<const std::uint32_t>) const {
+        return scratch.block_matrices.data() + scratch.block_entries[b];
+    }
+    // Row r's impulse moved from `old` to `updated`: its velocity follows.
+    void settle(std::size_t r, float old, float updated, bool) {
+        lambda[r] = updated;
+        const float delta = updated - old;
+        // The over-relaxed sweeps hold a row to its own tolerance alone, as
+        // the dense back end's do.
+        const float own = options.tolerance / scratch.uni_effective_diagonal[r];
+        if (std::abs(delta) > (options.solver_type == SolverType::PGS ? row_tolerance(own, updated) : own)) {
+            pass.converged = false;
+        }
+        if (std::abs(delta) > kApplyThreshold) apply_response(responses.row(r), delta, vel);
+        if (order.weighed(uni, r)) pass.residual = std::fmax(pass.residual, std::abs(delta));
+    }
+};
+
+// One Gauss-Seidel sweep of the equality rows into `pass`; false at a
+// non-finite update.
+bool equality_sweep(const SolverOptions& options, const EqualityConstraintsView& eq,
+                    const ImpulseResponseCache& responses, const PrecomputeWScratch& scratch,
+                    std::span<float> eq_lambda, std::span<float> vel, Pass& pass) {
+    for (std::size_t l = 0; l < eq_lambda.size(); ++l) {
+        const float row_velocity = response_dot(responses.row(l), vel);
+        const float old = eq_lambda[l];
+        const float effective_diagonal = scratch.eq_effective_diagonal[l];
+        const float updated =
+            (scratch.eq_diagonal[l] * old + (-eq.position_error[l] - row_velocity)) / effective_diagonal;
+        if (!std::isfinite(updated)) return false;
+        eq_lambda[l] = updated;
+        const float delta = updated - old;
+        if (std::abs(delta) > options.tolerance / effective_diagonal) pass.converged = false;
+        if (std::abs(delta) > kApplyThreshold) apply_response(responses.row(l), delta, vel);
+        pass.residual = std::fmax(pass.residual, std::abs(delta));
+    }
+    return true;
+}
+
+// Y_i of every row of `rows`, A_ii into `diagonal` and D_i into
+// `effective_diagonal`.
+template <class Rows>
+vorrik_utils::mem::Guard<ImpulseResponseCache> responses_of(ImpulseDynamicSystem& system, FactoredInertia& factored,
+                                                           const Rows& rows, std::vector<float>& diagonal,
+                                                           std::vector<float>& effective_diagonal) {
+    const std::size_t n = rows.jacobian.nrows();
+    auto responses = build_impulse_response_cache(system.mass_matrix, factored, rows.jacobian, diagonal, system.pool);
+    for (std::size_t i = 0; i < n; ++i) {
+        effective_diagonal[i] = diagonal[i] * rows.inv_eff_mass_scale[i] + rows.inv_eff_mass_add[i];
+    }
+    return responses;
+}
 
 }  // namespace
 
@@ -154,6 +225,77 @@ void warm_start_apply(const ImpulseResponseCache& cache, std::span<const float> 
     }
 }
 
+namespace {
+
+// The unilateral rows' responses, diagonals, bounce and blocks, ready to sweep.
+vorrik_utils::mem::Guard<ImpulseResponseCache> prepare_unilateral(ImpulseDynamicSystem& system,
+                                                                  FactoredInertia& factored,
+                                                                  PrecomputeWScratch& scratch) {
+    const UnilateralConstraintsView& uni = system.constraints->unilateral;
+    const std::size_t nu = uni.num_rows();
+    auto responses = responses_of(system, factored, uni, scratch.uni_diagonal, scratch.uni_effective_diagonal);
+    for (std::size_t i = 0; i < nu; ++i) {
+        scratch.velocity_bias[i] = uni.bounciness[i] * uni.jacobian.row(i).dot(system.v);
+    }
+    if (system.options.solver_type == SolverType::PGS) {
+        scratch.blocks.find(uni);
+    } else {
+        scratch.blocks.keep_apart(nu);
+    }
+    block_matrices(scratch.blocks, *responses, scratch.uni_effective_diagonal, scratch);
+    return responses;
+}
+
+// The impulses, clamped into their bounds, applied to u.
+void warm_start(ImpulseDynamicSystem& system, const ImpulseResponseCache& eq_responses,
+                const ImpulseResponseCache& uni_responses, std::span<float> vel) {
+    const UnilateralConstraintsView& uni = system.constraints->unilateral;
+    const std::size_t ne = system.num_equality_rows(), nu = system.num_unilateral_rows();
+    std::span<float> lambda = system.lambda;
+    for (std::size_t i = 0; i < nu; ++i) lambda[i] = lin_eq_solver::clamp(lambda[i], unilateral_bounds(uni, lambda, i));
+    if (ne > 0) warm_start_apply(eq_responses, system.eq_lambda, ne, vel);
+    if (nu > 0) warm_start_apply(uni_responses, lambda, nu, vel);
+}
+
+// Sweeps the equality rows, then the unilateral ones, until both families
+// stop, one hits a non-finite update or the sweeps reach the cap.
+void iterate_families(ImpulseDynamicSystem& system, const ImpulseResponseCache& eq_responses,
+                      const ImpulseResponseCache& uni_responses, const PrecomputeWScratch& scratch,
+                      std::span<float> vel, IslandSolverOutput& output) {
+    const SolverOptions& options = system.options;
+    const UnilateralConstraintsView& uni = system.constraints->unilateral;
+    const std::size_t ne = system.num_equality_rows(), nu = system.num_unilateral_rows();
+    const std::span<float> eq_lambda = system.eq_lambda;
+    std::uint64_t sweeps = 0;
+    // A family with rows counts as unconverged until it completes a pass.
+    Pass last_e{0.0f, ne == 0}, last_u{0.0f, nu == 0};
+    bool non_finite_e = false, non_finite_u = false;
+    FixedPointStop stop_e;
+    SweepSchedule schedule(sweep_order(options.solver_type, uni, system.mass_matrix));
+    SparseRows rows{options, uni, uni_responses, scratch, schedule.order(), system.lambda, vel};
+    while (options.max_iterations > 0) {
+        ++sweeps;
+        Pass pass_e;
+        non_finite_e = !equality_sweep(options, system.constraints->equality, eq_responses, scratch, eq_lambda, vel, pass_e);
+        if (non_finite_e) break;
+        pass_e.converged = stop_e.converged(pass_e.converged, pass_e.residual, eq_lambda, options.tolerance);
+        last_e = pass_e;
+        rows.pass = Pass{};
+        non_finite_u = !block_sweep(rows, scratch.blocks, schedule.backward());
+        if (non_finite_u) break;
+        rows.pass.converged = schedule.converged(rows.pass.converged, rows.pass.residual, system.lambda, options.tolerance);
+        last_u = rows.pass;
+        if ((last_e.converged && last_u.converged) || sweeps == options.max_iterations) break;
+    }
+    // A family is flagged when it met a non-finite update or ended unconverged.
+    if (ne > 0) output.equality_iter_result = {sweeps, last_e.residual, non_finite_e || !last_e.converged, stop_e.reason()};
+    if (nu > 0) {
+        output.unilateral_iter_result = {sweeps, last_u.residual, non_finite_u || !last_u.converged, schedule.reason()};
+    }
+}
+
+}  // namespace
+
 IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
     const auto start = std::chrono::steady_clock::now();
     system.validate();
@@ -164,16 +306,11 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
     const std::size_t nu = system.num_unilateral_rows();
     output.num_equality_rows = ne;
     output.num_unilateral_rows = nu;
-
     if (nu > 0) {
         if (options.solver_type == SolverType::Newton) {
             vorrik_utils::panic("Newton must be dispatched before the sparse PGS backend");
         }
-        const float w = options.relaxation;
-        if (options.solver_type == SolverType::PSOR && !(w >= 0.0f && w <= 2.0f)) {
-            vorrik_utils::panic("Relaxation factor must be in the range [0, 2]. current is {}",
-                                vorrik_utils::format::display_f32(w));
-        }
+        if (options.solver_type == SolverType::PSOR) check_relaxation(options.relaxation);
     }
 
     auto velocity_guard = system.pool.take_sized<float>(n);
@@ -185,8 +322,6 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
     compute_free_half_velocity(system, *factored, *momentum_guard, vel);
 
     if (system.constraints) {
-        const UnilateralConstraintsView& uni = system.constraints->unilateral;
-        const EqualityConstraintsView& eq = system.constraints->equality;
         auto scratch_guard = system.pool.take<PrecomputeWScratch>();
         PrecomputeWScratch& scratch = *scratch_guard;
         scratch.eq_diagonal.assign(ne, 0.0f);
@@ -194,133 +329,11 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
         scratch.uni_diagonal.assign(nu, 0.0f);
         scratch.uni_effective_diagonal.assign(nu, 0.0f);
         scratch.velocity_bias.assign(nu, 0.0f);
-        const auto eq_responses =
-            build_impulse_response_cache(system.mass_matrix, *factored, eq.jacobian, scratch.eq_diagonal, system.pool);
-        for (std::size_t i = 0; i < ne; ++i) {
-            scratch.eq_effective_diagonal[i] =
-                scratch.eq_diagonal[i] * eq.inv_eff_mass_scale[i] + eq.inv_eff_mass_add[i];
-        }
-        const auto uni_responses =
-            build_impulse_response_cache(system.mass_matrix, *factored, uni.jacobian, scratch.uni_diagonal, system.pool);
-        for (std::size_t i = 0; i < nu; ++i) {
-            scratch.uni_effective_diagonal[i] =
-                scratch.uni_diagonal[i] * uni.inv_eff_mass_scale[i] + uni.inv_eff_mass_add[i];
-            scratch.velocity_bias[i] = uni.bounciness[i] * uni.jacobian.row(i).dot(system.v);
-        }
-
-        NormalBlocks& blocks = scratch.blocks;
-        if (options.solver_type == SolverType::PGS) {
-            blocks.find(uni);
-        } else {
-            blocks.keep_apart(nu);
-        }
-        block_matrices(blocks, *uni_responses, scratch.uni_effective_diagonal, scratch.block_matrices);
-        std::array<float, kMaxBlockRows> block_w, block_lower, block_upper, block_x, block_old;
-
-        std::span<float> lambda = system.lambda;
-        std::span<float> eq_lambda = system.eq_lambda;
-        for (std::size_t i = 0; i < nu; ++i) lambda[i] = lin_eq_solver::clamp(lambda[i], unilateral_bounds(uni, lambda, i));
-        if (ne > 0) warm_start_apply(*eq_responses, eq_lambda, ne, vel);
-        if (nu > 0) warm_start_apply(*uni_responses, lambda, nu, vel);
-
-        std::uint64_t sweeps = 0;
-        // A family with rows counts as unconverged until it completes a pass.
-        Pass last_e{0.0f, ne == 0}, last_u{0.0f, nu == 0};
-        bool non_finite_e = false, non_finite_u = false;
-        FixedPointStop stop_e;
-        SweepSchedule schedule(sweep_order(options.solver_type, uni, system.mass_matrix));
-        while (options.max_iterations > 0 && !non_finite_e && !non_finite_u) {
-            ++sweeps;
-            Pass pass_e;
-            for (std::size_t l = 0; l < ne; ++l) {
-                const float row_velocity = response_dot(eq_responses->row(l), vel);
-                const float old = eq_lambda[l];
-                const float effective_diagonal = scratch.eq_effective_diagonal[l];
-                const float updated =
-                    (scratch.eq_diagonal[l] * old + (-eq.position_error[l] - row_velocity)) / effective_diagonal;
-                if (!std::isfinite(updated)) {
-                    non_finite_e = true;
-                    break;
-                }
-                eq_lambda[l] = updated;
-                const float delta = updated - old;
-                if (std::abs(delta) > options.tolerance / effective_diagonal) pass_e.converged = false;
-                if (std::abs(delta) > kApplyThreshold) apply_response(eq_responses->row(l), delta, vel);
-                pass_e.residual = std::fmax(pass_e.residual, std::abs(delta));
-            }
-            if (non_finite_e) break;
-            pass_e.converged = stop_e.converged(pass_e.converged, pass_e.residual, eq_lambda, options.tolerance);
-            last_e = pass_e;
-
-            Pass pass_u;
-            // Row r's impulse moved from `old` to `updated`: its velocity follows.
-            const auto settle = [&](std::size_t r, float old, float updated) {
-                lambda[r] = updated;
-                const float delta = updated - old;
-                // The over-relaxed sweeps hold a row to its own tolerance alone, as
-                // the dense back end's do.
-                const float own = options.tolerance / scratch.uni_effective_diagonal[r];
-                if (std::abs(delta) > (options.solver_type == SolverType::PGS ? row_tolerance(own, updated) : own)) {
-                    pass_u.converged = false;
-                }
-                if (std::abs(delta) > kApplyThreshold) apply_response(uni_responses->row(r), delta, vel);
-                if (schedule.order().weighed(uni, r)) {
-                    pass_u.residual = std::fmax(pass_u.residual, std::abs(delta));
-                }
-            };
-            const bool backward = schedule.backward();
-            std::size_t block_entry = backward ? scratch.block_matrices.size() : 0;
-            for (std::size_t step = 0; step < nu; ++step) {
-                const std::size_t l = backward ? nu - 1 - step : step;
-                const std::uint32_t role = blocks.role[l];
-                if (role == NormalBlocks::kMember) continue;
-                if (role != NormalBlocks::kAlone) {
-                    const std::span<const std::uint32_t> rows = blocks.block(role);
-                    const std::size_t k = rows.size();
-                    if (backward) block_entry -= k * k;
-                    for (std::size_t m = 0; m < k; ++m) {
-                        const std::uint32_t r = rows[m];
-                        block_old[m] = block_x[m] = lambda[r];
-                        block_w[m] = response_dot(uni_responses->row(r), vel) + uni.position_error[r] +
-                                     scratch.velocity_bias[r] +
-                                     (scratch.uni_effective_diagonal[r] - scratch.uni_diagonal[r]) * lambda[r];
-                        std::tie(block_lower[m], block_upper[m]) = unilateral_bounds(uni, lambda, r);
-                        if (!std::isfinite(block_w[m])) non_finite_u = true;
-                    }
-                    if (non_finite_u) break;
-                    solve_block(k, scratch.block_matrices.data() + block_entry, block_w.data(), block_lower.data(),
-                                block_upper.data(), block_x.data());
-                    // Blocks were found in row order, so each one's matrix follows the
-                    // last, and a sweep that runs back steps back over them.
-                    if (!backward) block_entry += k * k;
-                    for (std::size_t m = 0; m < k; ++m) {
-                        if (!std::isfinite(block_x[m])) non_finite_u = true;
-                    }
-                    if (non_finite_u) break;
-                    for (std::size_t m = 0; m < k; ++m) settle(rows[m], block_old[m], block_x[m]);
-                    continue;
-                }
-                const float row_velocity = response_dot(uni_responses->row(l), vel);
-                const float old = lambda[l];
-                const float w = relaxation_of(options, uni.tangent_friction[l]);
-                const std::pair<float, float> bounds = unilateral_bounds(uni, lambda, l);
-                const float unrelaxed = (scratch.uni_diagonal[l] * old +
-                                         (-(uni.position_error[l] + scratch.velocity_bias[l]) - row_velocity)) /
-                                        scratch.uni_effective_diagonal[l];
-                if (!std::isfinite(unrelaxed)) {
-                    non_finite_u = true;
-                    break;
-                }
-                settle(l, old, lin_eq_solver::clamp(old + w * (unrelaxed - old), bounds));
-            }
-            if (non_finite_u) break;
-            pass_u.converged = schedule.converged(pass_u.converged, pass_u.residual, lambda, options.tolerance);
-            last_u = pass_u;
-            if ((last_e.converged && last_u.converged) || sweeps == options.max_iterations) break;
-        }
-        // A family is flagged when it met a non-finite update or ended unconverged.
-        if (ne > 0) output.equality_iter_result = {sweeps, last_e.residual, non_finite_e || !last_e.converged};
-        if (nu > 0) output.unilateral_iter_result = {sweeps, last_u.residual, non_finite_u || !last_u.converged};
+        const auto eq_responses = responses_of(system, *factored, system.constraints->equality, scratch.eq_diagonal,
+                                               scratch.eq_effective_diagonal);
+        const auto uni_responses = prepare_unilateral(system, *factored, scratch);
+        warm_start(system, *eq_responses, *uni_responses, vel);
+        iterate_families(system, *eq_responses, *uni_responses, scratch, vel, output);
     }
 
     solve_factor_factored_inertia_matrix(system.mass_matrix, *factored, vel);

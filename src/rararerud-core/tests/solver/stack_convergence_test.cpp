@@ -101,44 +101,52 @@ TEST(StackConvergence, SweepsAskedPastAFloatsResolutionStopOnceTheyOnlyRound) {
 }
 
 TEST(FixedPointStop, IsNearOnlyWhenTheChangesShrinkFastEnoughForTheDistanceLeftOrAreRounding) {
+    using R = sv::StopReason;
     const std::vector<float> impulses{-4.0f, 2.0f};  // the largest by size, 4
     struct Case {
         std::vector<float> changes;
         bool near;
+        R reason;
     };
     const Case cases[] = {
-        {{0.0f}, true},                  // nothing moves
-        {{1e-4f}, false},                // one sweep tells no rate
-        {{1e-3f, 1e-3f}, false},         // not shrinking
-        {{1e-3f, 2e-3f}, false},         // growing
-        {{4e-3f, 2e-3f}, true},          // halving: 2e-3 left, within 1e-3 of 4
-        {{1e-3f, 0.99e-3f}, false},      // 0.099 left
-        {{4e-3f, 3e-3f}, false},         // 9e-3 left
-        {{1e-5f, 1e-5f}, true},          // the same rounding again: within 64 float steps of 4, 3.1e-5
-        {{1e-5f, 1.01e-5f}, false},      // growing, however little, past 8 float steps of 4, 3.8e-6
-        {{1e-6f, 1.01e-6f}, true},       // growing, but within 8 float steps of 4
+        {{0.0f}, true, R::kNoChange},                  // nothing moves
+        {{1e-4f}, false, R::kNotShrinking},            // one sweep tells no rate
+        {{1e-3f, 1e-3f}, false, R::kNotShrinking},     // not shrinking
+        {{1e-3f, 2e-3f}, false, R::kNotShrinking},     // growing
+        {{4e-3f, 2e-3f}, true, R::kContracted},        // halving: 2e-3 left, within 1e-3 of 4
+        {{1e-3f, 0.99e-3f}, false, R::kFar},           // 0.099 left
+        {{4e-3f, 3e-3f}, false, R::kFar},              // 9e-3 left
+        {{1e-5f, 1e-5f}, true, R::kRepeatedRounding},  // the same rounding again: within 64 float steps of 4, 3.1e-5
+        {{1e-5f, 1.01e-5f}, false, R::kNotShrinking},  // growing, however little, past 8 float steps of 4, 3.8e-6
+        {{1e-6f, 1.01e-6f}, true, R::kRounding},       // growing, but within 8 float steps of 4
     };
     for (const Case& c : cases) {
         sv::FixedPointStop stop;
         bool near = false;
         for (const float change : c.changes) near = stop.near(change, impulses, 1e-3f);
         EXPECT_EQ(near, c.near) << c.changes.back();
+        EXPECT_EQ(stop.reason(), c.reason) << c.changes.back();
     }
     // Sweeps that run forward and back in turn are judged a pair at a time.
     const Case pairs[] = {
-        {{0.0f}, true},                          // nothing moves, whichever sweep
-        {{4e-3f, 2e-3f}, false},                 // halving, but one pair tells no rate
-        {{4e-3f, 1e-3f, 2e-3f, 0.5e-3f}, true},  // pairs halve: 1.25e-3 left
-        {{4e-3f, 1e-3f, 2e-3f}, false},          // the first sweep of a pair
-        {{4e-3f, 1e-3f, 3e-3f, 0.9e-3f}, false}, // 0.9 a pair: 35e-3 left
-        {{4e-3f, 5e-6f, 1e-5f, 5e-6f}, true},    // the backward sweeps repeat a rounding
-        {{1e-6f, 2e-6f}, true},                  // a pair flipping the last bits: within rounding
-        {{1e-6f}, false},                        // the first sweep of a pair, even within rounding
+        {{0.0f}, true, R::kNoChange},                                      // nothing moves, whichever sweep
+        {{4e-3f, 2e-3f}, false, R::kNotShrinking},                         // halving, but one pair tells no rate
+        {{4e-3f, 1e-3f, 2e-3f, 0.5e-3f}, true, R::kContracted},            // pairs halve: 1.25e-3 left
+        {{4e-3f, 1e-3f, 2e-3f}, false, R::kMidPeriod},                     // the first sweep of a pair
+        {{4e-3f, 1e-3f, 3e-3f, 0.9e-3f}, false, R::kFar},                  // 0.9 a pair: 35e-3 left
+        {{4e-3f, 5e-6f, 1e-5f, 5e-6f}, true, R::kRepeatedRounding},        // the backward sweeps repeat a rounding
+        {{1e-6f, 2e-6f}, true, R::kRounding},                              // a pair flipping the last bits: within rounding
+        {{1e-6f}, false, R::kMidPeriod},                                   // the first sweep of a pair, even within rounding
     };
     for (const Case& c : pairs) {
         sv::FixedPointStop stop(2);
         bool near = false;
         for (const float change : c.changes) near = stop.near(change, impulses, 1e-3f);
         EXPECT_EQ(near, c.near) << c.changes.size() << " sweeps, last " << c.changes.back();
+        EXPECT_EQ(stop.reason(), c.reason) << c.changes.size() << " sweeps, last " << c.changes.back();
     }
+    // A sweep whose rows did not all settle is not judged.
+    sv::FixedPointStop stop;
+    EXPECT_FALSE(stop.converged(false, 0.0f, impulses, 1e-3f));
+    EXPECT_EQ(stop.reason(), R::kRowsUnsettled);
 }

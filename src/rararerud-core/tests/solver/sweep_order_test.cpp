@@ -148,10 +148,14 @@ TEST(SweepSchedule, TurnedSweepsAreJudgedAPairAtATime) {
     sv::SweepSchedule schedule({1, false});
     schedule.converged(false, 4e-3f, impulses, 1e-3f);
     EXPECT_FALSE(schedule.converged(true, 4e-3f, impulses, 1e-3f));
+    // The verdict that turned the sweeps outlives the turn.
+    EXPECT_EQ(schedule.order().period, sv::kAlternatingPeriod);
+    EXPECT_EQ(schedule.reason(), sv::StopReason::kNotShrinking);
     // Halving pairs: the first pair tells no rate, the second is near, its first sweep not.
     for (const float change : {4e-3f, 1e-3f}) EXPECT_FALSE(schedule.converged(true, change, impulses, 1e-3f)) << change;
     EXPECT_FALSE(schedule.converged(true, 2e-3f, impulses, 1e-3f));
     EXPECT_TRUE(schedule.converged(true, 0.5e-3f, impulses, 1e-3f));
+    EXPECT_EQ(schedule.reason(), sv::StopReason::kContracted);
 }
 
 TEST(SweepSchedule, AFirstSweepTurnsOnlyWhenItsChangeIsPlainlyOffTheFixedPoint) {

@@ -150,6 +150,9 @@ void compute_free_half_velocity(ImpulseDynamicSystem& system, FactoredInertia& f
 /// damping terms, then v += dt acceleration.
 void integrate_without_rows(ImpulseDynamicSystem& system);
 
+/// Panics unless PSOR's relaxation factor `relaxation` lies in [0, 2].
+void check_relaxation(float relaxation);
+
 /// A small stable identifier of the calling thread.
 std::uint64_t current_thread_id();
 

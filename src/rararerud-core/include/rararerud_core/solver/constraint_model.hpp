@@ -120,10 +120,9 @@ enum class Parting : std::uint8_t { guess, correction };
 /// change.
 ///
 /// The cone parts a sliding contact at that slip, the edge of its cone of
-/// velocities, which Coulomb friction does not: a box sliding at 1 m/s on
-/// friction 0.5 was thrown 8 mm up, hopped along and rocked back 0.7 mm as
-/// it came to rest. Held in the normal bias, the parting keeps a sliding
-/// contact's surfaces together.
+/// velocities, which Coulomb friction does not, and throws a sliding body
+/// up: held in the normal bias, the parting keeps a sliding contact's
+/// surfaces together.
 float part_sliding_contacts(ConstraintModel& model, const UnilateralConstraintsView& unilateral,
                             std::span<const float> v, Parting which);
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// When the sweeps of one row family may stop: besides every row's change
-// within its own tolerance, the impulses near their fixed point.
+// Whether the impulses of one row family's sweeps lie near their fixed
+// point, and the tolerance of one row (sweep_schedule.hpp says how the stop
+// composes).
 
 #include "rararerud_core/solver/sweep_direction.hpp"
 #include "rararerud_core/solver/types.hpp"
@@ -26,8 +27,8 @@ namespace rararerud_core::solver {
 /// their order every `period` sweeps (1 one way, 2 when every second one
 /// runs back), and only a whole period is judged: ρ is the last sweep's
 /// largest change over that of the sweep `period` before, the change that
-/// of the period's sweeps together. Judged sweep by sweep, alternating
-/// sweeps seemed to shrink fast and stopped a stack far from its fixed
+/// of the period's sweeps together: a forward sweep's change over a backward
+/// one's is no rate, and read as one it stops a stack far from its fixed
 /// point. A sweep that changes something without a smaller change before it
 /// is not near, unless the change is rounding.
 class FixedPointStop {
@@ -35,20 +36,9 @@ public:
     explicit FixedPointStop(std::uint32_t period = 1) : period_(std::clamp<std::uint32_t>(period, 1, kMostPeriod)) {}
 
     bool near(float max_delta, std::span<const float> impulses, float tolerance) {
-        const float before = changes_[period_ - 1];
-        float change = max_delta;
-        for (std::uint32_t k = 0; k + 1 < period_; ++k) change += changes_[k];
-        remember(max_delta);
-        if (max_delta == 0.0f) return true;
-        largest_ = 0.0f;
-        for (const float x : impulses) largest_ = std::fmax(largest_, std::abs(x));
-        const float largest = largest_;
-        if (max_delta == before && change <= kRepeatedRounding * largest) return true;
-        if (sweeps_ % period_ != 0) return false;
-        if (change <= kRounding * largest) return true;
-        if (!(before > max_delta)) return false;
-        const float rho = max_delta / before;
-        return change * rho <= tolerance * largest * (1.0f - rho);
+        reason_ = verdict(max_delta, impulses, tolerance);
+        return reason_ == StopReason::kNoChange || reason_ == StopReason::kRepeatedRounding ||
+               reason_ == StopReason::kRounding || reason_ == StopReason::kContracted;
     }
 
     /// Whether a sweep whose rows all moved within their tolerances
@@ -57,6 +47,7 @@ public:
     bool converged(bool rows_converged, float max_delta, std::span<const float> impulses, float tolerance) {
         if (!rows_converged) {
             remember(max_delta);
+            reason_ = StopReason::kRowsUnsettled;
             return false;
         }
         return near(max_delta, impulses, tolerance);
@@ -65,22 +56,38 @@ public:
     /// The largest |impulse| of the last sweep judged not near: read once
     /// `converged` said no to a sweep whose rows all settled.
     float largest() const { return largest_; }
+    /// The verdict on the last sweep judged.
+    StopReason reason() const { return reason_; }
 
 private:
     static constexpr std::uint32_t kMostPeriod = kAlternatingPeriod;
     /// A change that repeats the one `period` sweeps before exactly and lies
     /// within this share of the largest impulse is rounding, which the sweeps
-    /// repeat without end: a resting walker's sweeps moved one row by one unit
-    /// in the last place each sweep, a light contact of a pile of humanoids
-    /// by 1e-11 N·s, and the change, never shrinking, held them to the cap.
+    /// repeat without end: never shrinking, it would hold them to the cap.
     static constexpr float kRepeatedRounding = 64.0f * std::numeric_limits<float>::epsilon();
     /// A period's change within this share of the largest impulse (8 float
-    /// steps of it) is the sweeps' rounding, repeated or not: a resting
-    /// walker's sweeps, forward and back, flipped the last bits of its
-    /// largest impulse for all 100 sweeps of a step. At 64 steps, unrepeated,
-    /// a ten-box `Hard` stack stopped short of its fixed point and drifted
-    /// 12 µm in 10 s.
+    /// steps of it) is the sweeps' rounding, repeated or not, which can flip
+    /// the largest impulse's last bits for ever. Wider, it would stop a stiff
+    /// stack short of its fixed point.
     static constexpr float kRounding = 8.0f * std::numeric_limits<float>::epsilon();
+
+    // The exits of `near`, in the order they are tried.
+    StopReason verdict(float max_delta, std::span<const float> impulses, float tolerance) {
+        const float before = changes_[period_ - 1];
+        float change = max_delta;
+        for (std::uint32_t k = 0; k + 1 < period_; ++k) change += changes_[k];
+        remember(max_delta);
+        if (max_delta == 0.0f) return StopReason::kNoChange;
+        largest_ = 0.0f;
+        for (const float x : impulses) largest_ = std::fmax(largest_, std::abs(x));
+        const float largest = largest_;
+        if (max_delta == before && change <= kRepeatedRounding * largest) return StopReason::kRepeatedRounding;
+        if (sweeps_ % period_ != 0) return StopReason::kMidPeriod;
+        if (change <= kRounding * largest) return StopReason::kRounding;
+        if (!(before > max_delta)) return StopReason::kNotShrinking;
+        const float rho = max_delta / before;
+        return change * rho <= tolerance * largest * (1.0f - rho) ? StopReason::kContracted : StopReason::kFar;
+    }
 
     void remember(float max_delta) {
         ++sweeps_;
@@ -93,12 +100,13 @@ private:
     /// The changes of the last sweeps, the newest first.
     std::array<float, kMostPeriod> changes_{};
     float largest_ = 0.0f;
+    StopReason reason_ = StopReason::kNotSwept;
 };
 
 /// `outcome` of a sweep over `impulses`, converged only when `judge` (a
 /// `FixedPointStop` or what runs one) also finds the impulses near.
 template <class Judge>
-lin_eq_solver::StepOutcome held(Judge& judge, lin_eq_solver::StepOutcome outcome, std::span<const float> impulses,
+lin_eq_solver::StepOutcome judged_outcome(Judge& judge, lin_eq_solver::StepOutcome outcome, std::span<const float> impulses,
                                 float tolerance) {
     const bool rows_converged = outcome.status == lin_eq_solver::kConverged;
     if (!judge.converged(rows_converged, outcome.max_delta, impulses, tolerance) && rows_converged) {

@@ -72,9 +72,9 @@ inline bool newton_step_is_last(float step_norm, float tolerance) { return toler
 /// no velocity by the tolerance, and the move did not shrink to under 3/4
 /// of the one before. Where friction-loss rows slide at their bound and
 /// held contacts pull back their slip, the steps keep leaving their
-/// quadratic model within a fraction of their length: the resting tree's
-/// solve ran to the iteration cap one step in four, its cost changing in
-/// its eighth digit. Moves that shrink step by step still close in on a
+/// quadratic model within a fraction of their length, and a resting solve
+/// would run to the iteration cap with its cost changing in its last
+/// digits. Moves that shrink step by step still close in on a
 /// row's band (a sticking row reached by halving), and one cut alone, at a
 /// row's kink, is no sign of rest.
 class CutStepStop {

@@ -24,8 +24,10 @@
 // Equality rows: w = 1, no bounds. Unilateral rows: w = 1 (PGS),
 // `relaxation` (PSOR), 0.5 on Normal and 1 on CoulombTangent rows (PVSOR);
 // bounds as in dense.hpp. Each sweep runs the equality rows, then the
-// unilateral rows; a family has converged when no impulse moved by more than
-// tolerance / D_i.
+// unilateral rows, the unilateral ones by `block_sweep` as on the dense back
+// end; a family has converged when no impulse moved by more than
+// tolerance / D_i (under PGS, `row_tolerance` of it) and its stop finds the
+// impulses near their fixed point (sweep_schedule.hpp).
 
 #include "rararerud_core/solver/common.hpp"
 #include "rararerud_core/solver/normal_blocks.hpp"
@@ -70,6 +72,8 @@ struct PrecomputeWScratch {
     NormalBlocks blocks;
     /// Each block's k by k rows of A, row by row, blocks back to back.
     std::vector<float> block_matrices;
+    /// Where block b's matrix starts in `block_matrices`.
+    std::vector<std::size_t> block_entries;
 };
 
 /// Y_i for every row of `jacobian` and A_ii = |Y_i|^2 into `diagonal`, from

@@ -2,13 +2,11 @@
 
 // Which way a projected Gauss-Seidel sweep over the contact and limit rows
 // runs, and which rows weigh in its fixed-point stop. Swept in build order
-// only, every sweep carried the rows' changes the same way through a stack of
-// bodies, and the few sweeps the tolerance ends a resting step after left ten
-// stacked boxes swaying by micrometres per second, which walked them up to
-// 65 µm in 10 s at 10 ms steps: where bodies rest on each other every second
-// sweep runs back from the last row. Where no row stands between two mass
-// groups the order carries nothing from body to body, and the sweeps run one
-// way: alternating cost one resting box 8.8 sweeps a step against 3.1.
+// only, every sweep carries the rows' changes the same way through a stack of
+// bodies, which then sways and walks: where bodies rest on each other every
+// second sweep runs back from the last row. Where no row stands between two
+// mass groups the order carries nothing from body to body, and the sweeps run
+// one way, which needs fewer of them.
 
 #include "rararerud_core/solver/types.hpp"
 
@@ -60,14 +58,11 @@ bool couples_mass_groups(const UnilateralConstraintsView& uni, std::span<const s
 /// PGS alternates where bodies rest on each other, judged a pair of sweeps
 /// at a time with the friction rows held to their own tolerance: much of a
 /// friction row's slow change is a stress no motion of the bodies answers,
-/// which only its softness pulls back, and weighed with the rest it kept a
-/// resting humanoid's sweeps going for 40-50 sweeps a step. Elsewhere PGS
-/// runs one way, the friction rows weighed only on a body alone (one mass
-/// group of at most six DOFs), whose slips are all its own motion: unweighed,
-/// the stop left a 200 kg hull's load split unevenly between its corners,
-/// rocking it; weighed, a resting humanoid's solves ran to the cap. Friction
-/// here is what `frictional` says: a joint's friction loss, weighed, kept a
-/// lying quadruped at 7.0 sweeps a step against 2.2 without it.
+/// which only its softness pulls back. Elsewhere PGS runs one way, the
+/// friction rows weighed only on a body alone (one mass group of at most six
+/// DOFs), whose slips are all its own motion: unweighed there, the stop
+/// leaves a body's load split unevenly between its corners. Friction here is
+/// what `frictional` says, a joint's friction loss included.
 SweepOrder sweep_order(SolverType type, const UnilateralConstraintsView& uni,
                        const algebra_sparse::DiagonalBlockMatrixViewMut& mass_matrix);
 

@@ -124,12 +124,28 @@ struct ImpulseDynamicSystem {
     void validate() const;
 };
 
+/// The verdict on a family's last projected sweep, one per exit of the stop
+/// in the order the exits are tried (sweep_schedule.hpp says how they compose).
+enum class StopReason : std::uint8_t {
+    kNotSwept,          ///< no projected sweep judged (no sweep ran, or Newton)
+    kRowsUnsettled,     ///< not near: a row moved by more than its own tolerance
+    kNoChange,          ///< near: nothing moved
+    kRepeatedRounding,  ///< near: the change repeats the one a period before, within rounding
+    kMidPeriod,         ///< not near: a period is judged only whole
+    kRounding,          ///< near: the period's change is rounding
+    kNotShrinking,      ///< not near: no smaller change a period before to tell a rate
+    kContracted,        ///< near: the distance left is within tolerance
+    kFar,               ///< not near: the distance left is beyond tolerance
+};
+inline constexpr std::size_t kStopReasons = 9;
+
 struct IslandIterationResult {
     std::uint64_t num_iter = 0;
     float residual = 0.0f;
     /// The iteration stopped on a non-finite update; the sparse back end
     /// also sets it for a family that ended unconverged.
     bool discoverage = false;
+    StopReason stop = StopReason::kNotSwept;
 };
 
 struct Duration {

@@ -39,6 +39,7 @@ void condense(const std::vector<solver::IslandSolverOutput>& outputs, const std:
             fold_iterations(o.unilateral_iter_result, o.num_unilateral_rows, rows_u, report.max_unilateral_iter,
                             report.mean_unilateral_iter, report.min_unilateral_residual,
                             report.max_unilateral_residual);
+            ++report.unilateral_stops[std::size_t(o.unilateral_iter_result.stop)];
         }
         report.max_island_constraints =
             std::max(report.max_island_constraints, o.num_equality_rows + o.num_unilateral_rows);

@@ -10,6 +10,7 @@
 
 #include <Eigen/Core>
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <utility>
@@ -57,6 +58,8 @@ struct SolveConstraintsReport {
     float max_unilateral_residual = -kMaxFinite;
     float min_equality_residual = kMaxFinite;
     float max_equality_residual = -kMaxFinite;
+    /// Islands with unilateral rows by the verdict on their last sweep of them.
+    std::array<std::uint64_t, solver::kStopReasons> unilateral_stops{};
 
     /// Counters, means and extremes back to those of a new report; the island
     /// list is kept.
