@@ -29,9 +29,9 @@ public:
     /// Starts an island's fit over a model of `columns` DOFs.
     void begin(std::uint64_t columns);
 
-    /// Asks `row`·δq to be `target`, weighed by `weight`; a `kept` row's
-    /// fitted value is read back by `fitted`, rows counted in the order they
-    /// were kept.
+    /// Asks `row`·δq to be `target`, its squared miss weighed by `weight`; a
+    /// `kept` row's fitted value is read back by `fitted`, rows counted in the
+    /// order they were kept.
     void ask(const rararerud_core::pipeline::constraints::buffer::PairDofRow& row, float weight, float target, bool kept);
 
     /// Solves the fit; false when the island has more DOFs than it solves for.
@@ -41,7 +41,10 @@ public:
     float fitted(std::size_t k) const;
 
 private:
-    /// In double: the normal rows weigh a million times the slide rows.
+    /// In double: `weight` multiplies a row's squared miss, entering the
+    /// normal equations once (JᵀWJ), and the weights asked (100 for a normal
+    /// row, 1 for a slide row) over `kUnseen` (1e-5) span seven digits, all
+    /// of a float's.
     using Matrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, 0, kMostDofs, kMostDofs>;
     using Vector = Eigen::Matrix<double, Eigen::Dynamic, 1, 0, kMostDofs, 1>;
 
