@@ -495,6 +495,7 @@ void BuildContactConstraints::build_constraints(cons::ConstraintBuildContext& ct
     auto holds = ctx.mems.take_sized<SlideHold>(contacts.set.active_contacts.size());
     auto slips = ctx.mems.take_sized<float>(pipeline.constraints.slide_axes.size());
     auto fit = ctx.mems.take<HeldSlipFit>();
+    auto measured = ctx.mems.take<std::vector<float>>();
     const std::uint64_t rows = row_bound(contacts.set.active_contacts);
     ctx.unilateral.reserve_rows(rows);
     vorrik_utils::mem::make_room(pipeline.rows, pipeline.rows.size() + rows);
@@ -510,8 +511,19 @@ void BuildContactConstraints::build_constraints(cons::ConstraintBuildContext& ct
     }
     const bool sweeps = static_cast<rc::solver::SolverType>(options.solver_type) != rc::solver::SolverType::Newton;
     LinkPairRows link_pair_rows{scene, axes.axes, *path_a, *path_b, *pair_dofs};
-    HeldContacts held_contacts{scene,     overlaps, contacts.set, pipeline,           transforms.transforms,
-                               link_pair_rows, *fit, *holds, *slips, ctx.unilateral.n_cols(), sweeps};
+    HeldContacts held_contacts{scene,
+                               overlaps,
+                               contacts.set,
+                               pipeline,
+                               transforms.transforms,
+                               link_pair_rows,
+                               *fit,
+                               *holds,
+                               *slips,
+                               reference ? &contacts.set.reference_masses : nullptr,
+                               *measured,
+                               ctx.unilateral.n_cols(),
+                               sweeps};
     RowBuilder builder{scene,          overlaps,      reference,   contacts.set,
                        pipeline,       ctx.unilateral, link_pair_rows, held_contacts,
                        *moving_row,    options.safty_damping_clamp, sweeps, ctx.dt};
@@ -533,6 +545,7 @@ void BuildContactConstraints::build_constraints(cons::ConstraintBuildContext& ct
         held_contacts.measure_slips(std::span(*order).subspan(first, last - first));
         first = last;
     }
+    contacts.set.held_slips.finish();
     for (const std::uint64_t i : *order) builder.build_contact(i);
     if (reference) contacts.set.reference_masses.finish();
     contacts.set.slip_anchors.finish();

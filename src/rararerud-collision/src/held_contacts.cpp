@@ -3,6 +3,7 @@
 #include "vorrik_utils/check.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <variant>
@@ -39,6 +40,43 @@ constexpr float kHeldSoftness = 0.3f;
 /// The share of `kHeldSlipReach` a held contact slips when its slide row's
 /// impulse stands at the cone its last normal impulse gives.
 constexpr float kHeldSlipShare = 0.25f;
+
+/// The signature of an island before its first held contact signs it (FNV-1a's offset).
+constexpr std::uint64_t kSignatureSeed = 0xcbf29ce484222325ULL;
+
+/// `signature` signed with `word` (FNV-1a).
+std::uint64_t signed_with(std::uint64_t signature, std::uint32_t word) {
+    constexpr std::uint64_t kPrime = 0x100000001b3ULL;
+    return (signature ^ word) * kPrime;
+}
+
+/// `signature` signed with a held contact's `anchor`, which is carried
+/// unchanged from the build that anchored it: an island of the same held
+/// contacts in the same order signs alike.
+std::uint64_t signed_with(std::uint64_t signature, const low::data::SlipAnchors::Anchor& anchor) {
+    signature = signed_with(signed_with(signature, anchor.lower), anchor.higher);
+    for (const Eigen::Vector3f* point : {&anchor.on_a, &anchor.on_b}) {
+        for (const float x : *point) signature = signed_with(signature, std::bit_cast<std::uint32_t>(x));
+    }
+    return signature;
+}
+
+/// The grid, in metres, on which a contact that is not held signs its point.
+constexpr float kSignedPointGrid = 1e-4f;
+
+/// `signature` signed with a contact that is not held: its pair, whether it
+/// pressed (its normal row then asks the fit to keep its distance) and its
+/// point on a grid of `kSignedPointGrid`.
+std::uint64_t signed_with(std::uint64_t signature, const ContactLambdaKey& key, bool pressed,
+                          const Eigen::Vector3f& point) {
+    signature = signed_with(signed_with(signature, static_cast<std::uint32_t>(key.lower)),
+                            static_cast<std::uint32_t>(key.higher));
+    signature = signed_with(signature, pressed ? 1u : 0u);
+    for (const float x : point) {
+        signature = signed_with(signature, static_cast<std::uint32_t>(std::lround(x / kSignedPointGrid)));
+    }
+    return signature;
+}
 
 }  // namespace
 
@@ -87,10 +125,11 @@ bool HeldContacts::stuck(ContactLambdaKey key, const low::data::ActiveContact& a
 
 /// The tangential slip of the contact between `p` (on link a) and `q`
 /// (on link b) since it stuck, none when it slid, rolled or is new; the
-/// contact is anchored for the next build either way.
+/// contact is anchored for the next build either way, and a held one signs
+/// `signature` with its anchor.
 std::optional<Eigen::Vector3f> HeldContacts::held_slip(const low::data::ContactRecord& c, const ContactLambdaKey& key,
                                                        const low::data::ActiveContact& active, const Eigen::Vector3f& p,
-                                                       const Eigen::Vector3f& q) {
+                                                       const Eigen::Vector3f& q, std::uint64_t& signature) {
     const auto& pose_a = vorrik_utils::check::at(poses, c.link_a);
     const auto& pose_b = vorrik_utils::check::at(poses, c.link_b);
     constexpr std::uint64_t kMost = std::numeric_limits<std::uint32_t>::max();
@@ -122,6 +161,7 @@ std::optional<Eigen::Vector3f> HeldContacts::held_slip(const low::data::ContactR
         }
     }
     set.slip_anchors.keep(now);
+    if (slip) signature = signed_with(signature, now);
     return slip;
 }
 
@@ -139,8 +179,14 @@ bool HeldContacts::anchored(const low::data::ActiveContact& active, const low::d
 }
 
 void HeldContacts::measure_slips(std::span<const std::uint64_t> island) {
-    fit.begin(columns);
     bool any = false;
+    // Whether no contact of the island slid or rolled while pressed, and the
+    // island's signature then; whether its articulations held still since
+    // the masses were taken.
+    bool unslipped = true;
+    bool still = masses != nullptr;
+    std::uint64_t signature = kSignatureSeed;
+    std::size_t held_rows = 0;
     for (const std::uint64_t i : island) {
         const low::data::ActiveContact& active = set.active_contacts[i];
         if (active.contact >= set.contacts.size()) vorrik_utils::panic("invalid contact index");
@@ -149,29 +195,75 @@ void HeldContacts::measure_slips(std::span<const std::uint64_t> island) {
             vorrik_utils::check::at(pipeline.constraints.force_entries, active.force_entry);
         const auto pair = low::data::OrderedPair::from({c.collider_a, c.collider_b});
         const bool overlapping = of_one_articulation(scene, c.link_a, c.link_b) && overlaps.contains(pair);
-        rows.pair_paths(c);
-        const auto [p, q] = low::data::contact_anchors(c, entry.band);
+        still = still && !masses->moved(c.link_a) && !masses->moved(c.link_b);
         const ContactLambdaKey key{pair.first, pair.second, c.feature_id, 0};
-        if (last_impulse(key) > 0.0f) fit.ask(rows.row_along(c.normal, p, q), kNormalWeight, 0.0f, false);
+        const bool pressed = last_impulse(key) > 0.0f;
         holds[i] = SlideHold::kFree;
-        if (!anchored(active, c, entry, overlapping)) continue;
-        const std::optional<Eigen::Vector3f> since = held_slip(c, key, active, p, q);
+        if (!anchored(active, c, entry, overlapping)) {
+            signature = signed_with(signature, key, pressed, c.point);
+            continue;
+        }
+        const auto [p, q] = low::data::contact_anchors(c, entry.band);
+        const std::optional<Eigen::Vector3f> since = held_slip(c, key, active, p, q, signature);
         holds[i] = since ? SlideHold::kHeld : SlideHold::kAnchored;
         any = any || since.has_value();
+        if (!since) {
+            unslipped = unslipped && !pressed;
+            signature = signed_with(signature, key, pressed, c.point);
+        }
         for (std::uint64_t k = 0; k < active.slide_axes.count; ++k) {
             const auto& axis = vorrik_utils::check::at(pipeline.constraints.slide_axes, active.slide_axes.first + k);
-            const float along = since ? axis.direction.dot(*since) : 0.0f;
-            if (since) fit.ask(rows.row_along(axis.direction, p, q), 1.0f, along, true);
-            vorrik_utils::check::at(slips, active.slide_axes.first + k) = along;
+            vorrik_utils::check::at(slips, active.slide_axes.first + k) = since ? axis.direction.dot(*since) : 0.0f;
+        }
+        if (since) held_rows += active.slide_axes.count;
+    }
+    if (!any) return;
+    if (unslipped && still && project_through_kept_fit(island, signature, held_rows)) return;
+    if (!fit_slips(island) || !unslipped) return;
+    fit.project(measured);
+    set.held_slips.keep(signature, held_rows, measured);
+}
+
+bool HeldContacts::project_through_kept_fit(std::span<const std::uint64_t> island, std::uint64_t signature,
+                                       std::size_t held_rows) {
+    const auto projection = set.held_slips.find(signature, held_rows);
+    if (!projection) return false;
+    measured.clear();
+    for_each_held_slip(island, [&](float slip) { measured.push_back(slip); });
+    std::size_t k = 0;
+    for_each_held_slip(island, [&](float& slip) {
+        double fitted = 0.0;
+        for (std::size_t l = 0; l < held_rows; ++l) fitted += (*projection)[k * held_rows + l] * measured[l];
+        slip = static_cast<float>(fitted);
+        ++k;
+    });
+    set.held_slips.keep(signature, held_rows, *projection);
+    return true;
+}
+
+bool HeldContacts::fit_slips(std::span<const std::uint64_t> island) {
+    fit.begin(columns);
+    for (const std::uint64_t i : island) {
+        const low::data::ActiveContact& active = set.active_contacts[i];
+        const low::data::ContactRecord& c = set.contacts[active.contact];
+        const low::data::ForceEntry& entry =
+            vorrik_utils::check::at(pipeline.constraints.force_entries, active.force_entry);
+        const auto pair = low::data::OrderedPair::from({c.collider_a, c.collider_b});
+        rows.pair_paths(c);
+        const auto [p, q] = low::data::contact_anchors(c, entry.band);
+        if (last_impulse({pair.first, pair.second, c.feature_id, 0}) > 0.0f) {
+            fit.ask(rows.row_along(c.normal, p, q), kNormalWeight, 0.0f, false);
+        }
+        if (holds[i] != SlideHold::kHeld) continue;
+        for (std::uint64_t k = 0; k < active.slide_axes.count; ++k) {
+            const auto& axis = vorrik_utils::check::at(pipeline.constraints.slide_axes, active.slide_axes.first + k);
+            fit.ask(rows.row_along(axis.direction, p, q), 1.0f, slips[active.slide_axes.first + k], true);
         }
     }
-    if (!any || !fit.solve()) return;
+    if (!fit.solve()) return false;
     std::size_t kept = 0;
-    for (const std::uint64_t i : island) {
-        if (holds[i] != SlideHold::kHeld) continue;
-        const low::data::ActiveContact& active = set.active_contacts[i];
-        for (std::uint64_t k = 0; k < active.slide_axes.count; ++k) slips[active.slide_axes.first + k] = fit.fitted(kept++);
-    }
+    for_each_held_slip(island, [&](float& slip) { slip = fit.fitted(kept++); });
+    return true;
 }
 
 }  // namespace rararerud_collision::plugin

@@ -61,6 +61,11 @@ struct HeldContacts {
     /// axis pulls back.
     std::vector<SlideHold>& holds;
     std::vector<float>& slips;
+    /// The masses the normal rows soften against, whose memory says which
+    /// articulations held still; null without a mass matrix.
+    const low::data::ReferenceMassMemory* masses;
+    /// Holds an island's measured slips, or its projection for the memory.
+    std::vector<float>& measured;
     /// The DOFs of the model.
     std::uint64_t columns;
     /// Whether the projected sweeps solve the rows (every solver but Newton).
@@ -73,15 +78,34 @@ struct HeldContacts {
     /// of each held one its slip. The rows of a contact that touches without
     /// pressing (a walker's thigh against its shin at the knee) ask nothing,
     /// nor the slide rows of one that slides: asking no slip of them, the fit
-    /// would hold still the joints the pull-back turns.
+    /// would hold still the joints the pull-back turns. An island with
+    /// the same contacts as at an earlier build, none of them slid or rolled
+    /// while pressed, and whose articulations held still since, projects its
+    /// slips through that build's fit: its rows, and so their fit, are the
+    /// same.
     void measure_slips(std::span<const std::uint64_t> island);
 
 private:
+    /// Projects the held slips of `island` through its last fit, when the
+    /// memory kept one for `signature` of `held_rows` rows.
+    bool project_through_kept_fit(std::span<const std::uint64_t> island, std::uint64_t signature, std::size_t held_rows);
+    /// Calls `visit` with the slip of each held slide row of `island`, in order.
+    template <class Visit>
+    void for_each_held_slip(std::span<const std::uint64_t> island, Visit&& visit) {
+        for (const std::uint64_t i : island) {
+            if (holds[i] != SlideHold::kHeld) continue;
+            const low::data::ActiveContact& active = set.active_contacts[i];
+            for (std::uint64_t k = 0; k < active.slide_axes.count; ++k) visit(slips[active.slide_axes.first + k]);
+        }
+    }
+    /// Fits the held slips of `island` to one motion; false when the island
+    /// has more DOFs than the fit solves for (its slips stay as measured).
+    bool fit_slips(std::span<const std::uint64_t> island);
     float last_impulse(const low::data::ContactLambdaKey& key) const;
     bool stuck(low::data::ContactLambdaKey key, const low::data::ActiveContact& active) const;
     std::optional<Eigen::Vector3f> held_slip(const low::data::ContactRecord& c, const low::data::ContactLambdaKey& key,
                                              const low::data::ActiveContact& active, const Eigen::Vector3f& p,
-                                             const Eigen::Vector3f& q);
+                                             const Eigen::Vector3f& q, std::uint64_t& signature);
     bool anchored(const low::data::ActiveContact& active, const low::data::ContactRecord& c,
                   const low::data::ForceEntry& entry, bool overlapping) const;
 };

@@ -40,6 +40,12 @@ public:
     /// The fitted value of the `k`th kept row.
     float fitted(std::size_t k) const;
 
+    /// How the last solve's kept rows' fitted values follow their targets,
+    /// when every other row asks none: `fitted(k)` is the sum over kept rows
+    /// `l` of `projection[k · kept + l]` times the target of `l`. The same
+    /// rows give the same projection whatever their targets.
+    void project(std::vector<float>& projection);
+
 private:
     /// In double: `weight` multiplies a row's squared miss, entering the
     /// normal equations once (JᵀWJ), and the weights asked (100 for a normal
@@ -47,6 +53,9 @@ private:
     /// of a float's.
     using Matrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, 0, kMostDofs, kMostDofs>;
     using Vector = Eigen::Matrix<double, Eigen::Dynamic, 1, 0, kMostDofs, 1>;
+
+    /// Asked row `r`'s value under `motion`.
+    float value(std::size_t r, const Vector& motion) const;
 
     /// The island's index of DOF `dof`, given on first sight; -1 past the most.
     int local(std::uint64_t dof);
@@ -69,6 +78,9 @@ private:
     Matrix normal_;
     Vector moment_;
     Vector motion_;
+    /// A kept row's entries, dense, and the motion a unit target of it asks.
+    Vector row_;
+    Vector asked_;
     Eigen::LDLT<Matrix> factor_;
 };
 
