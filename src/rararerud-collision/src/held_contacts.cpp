@@ -254,11 +254,15 @@ bool HeldContacts::fit_slips(std::span<const std::uint64_t> island) {
         if (last_impulse({pair.first, pair.second, c.feature_id, 0}) > 0.0f) {
             fit.ask(rows.row_along(c.normal, p, q), kNormalWeight, 0.0f, false);
         }
-        if (holds[i] != SlideHold::kHeld) continue;
-        for (std::uint64_t k = 0; k < active.slide_axes.count; ++k) {
-            const auto& axis = vorrik_utils::check::at(pipeline.constraints.slide_axes, active.slide_axes.first + k);
-            fit.ask(rows.row_along(axis.direction, p, q), 1.0f, slips[active.slide_axes.first + k], true);
+        if (holds[i] == SlideHold::kHeld) {
+            for (std::uint64_t k = 0; k < active.slide_axes.count; ++k) {
+                const auto& axis =
+                    vorrik_utils::check::at(pipeline.constraints.slide_axes, active.slide_axes.first + k);
+                fit.ask(rows.row_along(axis.direction, p, q), 1.0f, slips[active.slide_axes.first + k], true);
+            }
         }
+        // A larger island's slips are pulled back as measured.
+        if (fit.overflowed()) return false;
     }
     if (!fit.solve()) return false;
     std::size_t kept = 0;

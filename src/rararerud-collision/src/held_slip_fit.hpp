@@ -34,6 +34,9 @@ public:
     /// order they were kept.
     void ask(const rararerud_core::pipeline::constraints::buffer::PairDofRow& row, float weight, float target, bool kept);
 
+    /// Whether the rows asked so far reach more DOFs than the fit solves for.
+    bool overflowed() const { return overflowed_; }
+
     /// Solves the fit; false when the island has more DOFs than it solves for.
     bool solve();
 
