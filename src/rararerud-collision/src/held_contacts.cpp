@@ -110,9 +110,7 @@ float HeldContacts::last_impulse(const ContactLambdaKey& key) const { return set
 /// its bound stays held: the pull-back itself takes lightly loaded corners
 /// there, and anchored afresh each time their slips would change from step
 /// to step.
-bool HeldContacts::stuck(ContactLambdaKey key, const low::data::ActiveContact& active) const {
-    key.sub_index = 0;
-    const float normal = last_impulse(key);
+bool HeldContacts::stuck(ContactLambdaKey key, const low::data::ActiveContact& active, float normal) const {
     if (!(normal > 0.0f)) return false;
     if (sweeps) return true;
     for (std::uint32_t k = 0; k < active.slide_axes.count; ++k) {
@@ -124,12 +122,14 @@ bool HeldContacts::stuck(ContactLambdaKey key, const low::data::ActiveContact& a
 }
 
 /// The tangential slip of the contact between `p` (on link a) and `q`
-/// (on link b) since it stuck, none when it slid, rolled or is new; the
+/// (on link b), whose normal row's last impulse was `normal`, since it
+/// stuck, none when it slid, rolled or is new; the
 /// contact is anchored for the next build either way, and a held one signs
 /// `signature` with its anchor.
 std::optional<Eigen::Vector3f> HeldContacts::held_slip(const low::data::ContactRecord& c, const ContactLambdaKey& key,
                                                        const low::data::ActiveContact& active, const Eigen::Vector3f& p,
-                                                       const Eigen::Vector3f& q, std::uint64_t& signature) {
+                                                       const Eigen::Vector3f& q, float normal,
+                                                       std::uint64_t& signature) {
     const auto& pose_a = vorrik_utils::check::at(poses, c.link_a);
     const auto& pose_b = vorrik_utils::check::at(poses, c.link_b);
     constexpr std::uint64_t kMost = std::numeric_limits<std::uint32_t>::max();
@@ -138,7 +138,7 @@ std::optional<Eigen::Vector3f> HeldContacts::held_slip(const low::data::ContactR
     const auto higher = static_cast<std::uint32_t>(key.higher);
     low::data::SlipAnchors::Anchor now{lower, higher, low::data::to_link(pose_a, p), low::data::to_link(pose_b, q)};
     std::optional<Eigen::Vector3f> slip;
-    if (stuck(key, active)) {
+    if (stuck(key, active, normal)) {
         // A pair's contacts are found by place: their feature ids follow
         // the narrow phase's order, which changes at rest.
         const low::data::SlipAnchors::Anchor* nearest = nullptr;
@@ -197,14 +197,15 @@ void HeldContacts::measure_slips(std::span<const std::uint64_t> island) {
         const bool overlapping = of_one_articulation(scene, c.link_a, c.link_b) && overlaps.contains(pair);
         still = still && !masses->moved(c.link_a) && !masses->moved(c.link_b);
         const ContactLambdaKey key{pair.first, pair.second, c.feature_id, 0};
-        const bool pressed = last_impulse(key) > 0.0f;
+        const float normal = last_impulse(key);
+        const bool pressed = normal > 0.0f;
         holds[i] = SlideHold::kFree;
         if (!anchored(active, c, entry, overlapping)) {
             signature = signed_with(signature, key, pressed, c.point);
             continue;
         }
         const auto [p, q] = low::data::contact_anchors(c, entry.band);
-        const std::optional<Eigen::Vector3f> since = held_slip(c, key, active, p, q, signature);
+        const std::optional<Eigen::Vector3f> since = held_slip(c, key, active, p, q, normal, signature);
         holds[i] = since ? SlideHold::kHeld : SlideHold::kAnchored;
         any = any || since.has_value();
         if (!since) {

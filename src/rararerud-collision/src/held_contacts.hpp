@@ -102,10 +102,11 @@ private:
     /// has more DOFs than the fit solves for (its slips stay as measured).
     bool fit_slips(std::span<const std::uint64_t> island);
     float last_impulse(const low::data::ContactLambdaKey& key) const;
-    bool stuck(low::data::ContactLambdaKey key, const low::data::ActiveContact& active) const;
+    /// `key` is the contact's normal row's, `normal` that row's last impulse.
+    bool stuck(low::data::ContactLambdaKey key, const low::data::ActiveContact& active, float normal) const;
     std::optional<Eigen::Vector3f> held_slip(const low::data::ContactRecord& c, const low::data::ContactLambdaKey& key,
                                              const low::data::ActiveContact& active, const Eigen::Vector3f& p,
-                                             const Eigen::Vector3f& q, std::uint64_t& signature);
+                                             const Eigen::Vector3f& q, float normal, std::uint64_t& signature);
     bool anchored(const low::data::ActiveContact& active, const low::data::ContactRecord& c,
                   const low::data::ForceEntry& entry, bool overlapping) const;
 };
