@@ -257,4 +257,28 @@ TEST(SampleHumanoid, RestsFor100SecondsOnItsOwnArm) {
     }
 }
 
+// At rest the sample humanoid's island keeps its contacts and its pose, so
+// each step projects its slips through the fit an earlier step made instead
+// of fitting them again; what it pulls back is what a fresh fit each step
+// pulls back, so the body rests where a world that forgets its fits rests.
+TEST(SampleHumanoid, AtRestPullsBackThroughItsKeptFitWhatAFreshFitWould) {
+    for (const auto solver : {tsd::physics::SolverType::PGS, tsd::physics::SolverType::Newton}) {
+        SCOPED_TRACE(static_cast<int>(solver));
+        rararerud_hl::testing::CompiledWorld kept = sample_humanoid_at_its_key(solver);
+        rararerud_hl::testing::CompiledWorld fresh = sample_humanoid_at_its_key(solver);
+        auto& fits = fresh.world.state.components.get_mut<rararerud_collision::low::data::ContactData>().set.held_slips;
+        float farthest = 0.0F;
+        for (int step = 0; step < 2000; ++step) {
+            kept.step();
+            fits = {};
+            fresh.step();
+            for (std::size_t d = 0; d < 3; ++d) {
+                farthest = std::max(farthest, std::abs(kept.dofs().pos[d] - fresh.dofs().pos[d]));
+            }
+        }
+        fmt::print("sample humanoid: kept and fresh fits {:.3g} mm apart at most over 10 s\n", farthest * 1e3F);
+        EXPECT_LT(farthest, 1e-6F);
+    }
+}
+
 }  // namespace

@@ -3,7 +3,8 @@
 #include "rararerud_collision/low/data.hpp"
 #include "rararerud_collision/low/model.hpp"
 
-#include "held_slip_fit.hpp"
+#include "held_contacts.hpp"
+#include "link_pair_rows.hpp"
 #include "reference_mass.hpp"
 
 #include "rararerud_core/model/link.hpp"
@@ -64,21 +65,18 @@ constexpr float kHardContactSlop = 1e-4f;
 /// authored pose (robot links overlapping by centimetres) would otherwise be
 /// pushed apart at a rate growing with their overlap; beyond this depth they
 /// are pushed out at the rate of this depth. A soft row between two bodies
-/// is a spring of the stiffness its model gives at every depth: cut at this
-/// depth, a ball dropped on an MJCF plane of `solref="-20000 0"` went 101 mm
-/// deep instead of the 31 mm its stiffness gives.
+/// is not cut: it is a spring of the stiffness its model gives at every
+/// depth.
 constexpr float kDeepestCorrectedError = 0.005f;
 
 /// The error of a `Hard` row at `separation` within a band of `band`. The
 /// row lets surfaces come together down to halfway into the band rather than
 /// its edge, where the narrow phase stops seeing them and lightly loaded
 /// corners would drop in and out. Surfaces nearer than that are held where
-/// they are until they overlap, and at least `kHardContactSlop` deeper: pushed
-/// out to the middle at the row's rate, boxes stacked touching in a 2 mm
-/// margin were thrown up by a millimetre a box and landed turned and shifted;
-/// without a margin, pushed back to the slop at every depth, the sweeps'
-/// unconverged impulses sank corners that the push-out then threw back, and a
-/// nudged stack rocked on for ever.
+/// they are until they overlap, and at least `kHardContactSlop` deeper: a
+/// push-out there would throw up boxes stacked touching in a margin, and
+/// without a margin throw back the corners the sweeps' unconverged impulses
+/// sink, rocking a stack.
 float hard_error(float separation, float band) {
     const float held = std::min(band / 2.0f, band - kHardContactSlop);
     if (separation >= held) return separation - held;
@@ -97,9 +95,9 @@ float normal_error(const low::data::ContactRecord& c, const low::data::ForceEntr
 constexpr float kStandardGravity = 9.80665f;
 
 /// The load, as an acceleration of its links' centres of mass, that a soft
-/// row against the fixed world carries at the band's edge. With the scene's
-/// default impedance it holds 0.35 mm, about the 0.3 mm that kept solo's
-/// feet in their contacts.
+/// row against the fixed world carries at the band's edge: with the scene's
+/// default impedance it holds 0.35 mm, enough to keep a legged robot's
+/// lightly loaded feet in their contacts.
 constexpr float kSoftHoldAcceleration = 0.8f * kStandardGravity;
 
 /// The depth at which a soft row of `model` (the acceleration spring, the
@@ -127,8 +125,7 @@ float soft_hold_depth(const low::data::ConstraintForceModel& model, bool damping
 /// the links' mass stands behind holds it all, a point that turns a body of
 /// tiny inertia about its centre (a 200 kg hull of 0.0115 kg·m²) next to
 /// nothing, where a hold only fed the body's rocking. Between two moving
-/// bodies each contact's hold fed the other's: a stack of five boxes rocked
-/// at 0.06 m/s. A fixed 0.3 mm sank a contact of any stiffness that deep.
+/// bodies each contact's hold would feed the other's.
 float soft_hold(float band, float spring_depth, float own_inverse_mass, float inverse_mass) {
     if (!(own_inverse_mass > 0.0f) || !std::isfinite(inverse_mass)) return 0.0f;
     return std::max(band / 2.0f, spring_depth) * std::clamp(inverse_mass / own_inverse_mass, 0.0f, 1.0f);
@@ -137,15 +134,12 @@ float soft_hold(float band, float spring_depth, float own_inverse_mass, float in
 /// The error of a soft row against the fixed world at `error` that holds
 /// `hold`: no force until it overlaps by `hold`, then the spring of the
 /// overlap less hold · (hold / overlap)², so a contact pressed well beyond
-/// its hold sinks as deep as its own spring gives. With the hold added
-/// whole, a resting box sank 1.5 times as deep as its impedance gives. The
-/// square keeps the hold of lightly pressed contacts nearer whole than
-/// hold²/overlap does, with which solo's Newton drops rested in as few as
-/// 38 of 48 as their heights shifted by fractions of a millimetre. Past
-/// `spring_depth` (0: no fade), where the spring alone carries
-/// `kSoftHoldAcceleration` of the links, the hold is gone by `kHoldGoneAt` of
-/// it: a ball resting on its one contact, whose hold is whole, otherwise sank
-/// 1.43 times as deep as its impedance gives.
+/// its hold sinks as deep as its own spring gives; the square keeps the
+/// hold of lightly pressed contacts nearer whole, so their rest does not
+/// shift with their heights. Past `spring_depth` (0: no fade), where the
+/// spring alone carries `kSoftHoldAcceleration` of the links, the hold is
+/// gone by `kHoldGoneAt` of it, so that a ball resting on its one contact,
+/// whose hold is whole, sinks as deep as its impedance gives.
 float held_error(float error, float hold, float spring_depth) {
     constexpr float kHoldGoneAt = 1.125f;
     const float overlap = -error;
@@ -184,79 +178,9 @@ UnilateralForceParams held_friction_params(float friction, float normal_impulse)
     return p;
 }
 
-/// The farthest a sticking contact may slip, or its points move over either
-/// body's surface, from where it stuck before it counts as sliding (or
-/// rolling) and is anchored afresh where it touches now. It bounds the
-/// speed at which the friction rows pull a slip back.
-constexpr float kHeldSlipReach = 1e-4f;
-
-/// The share of its bound at which a friction row's impulse counts as sliding.
-constexpr float kSlidingShare = 0.999f;
-
-/// The share of a held contact's slip its friction rows pull back each step.
-constexpr float kSlipCorrection = 0.2f;
-
-/// How much more a normal row's motion weighs than a slide row's in the fit
-/// of a held island's slips: the fitted motion keeps the contacts' normal
-/// distances, which a pull-back that turned a link into the floor or off it
-/// would change.
-constexpr float kNormalWeight = 100.0f;
-
-/// `params` of a slide row that pulls back `slip`, the share along its
-/// direction of the held contact's tangential slip since it stuck (b
-/// against a), fitted to one motion of its island (`HeldSlipFit`): the fixed
-/// softness lets a held row give way by itself times its impulse each step,
-/// which added up to 0.1-0.2 mm in 10 s for a pair of boxes a spring pushes
-/// apart. A bias against the slip of the step before instead kept in each of
-/// a box's eight friction rows the share of its impulse that none of its
-/// three sliding motions answers, and a stack walked.
-UnilateralForceParams pulling_back(UnilateralForceParams params, float slip, float dt) {
-    params.velocity_bias = kSlipCorrection * slip / dt;
-    return params;
-}
-
 /// Whether a row can take its softness against `inverse_mass`: a positive,
 /// finite one.
 bool softens_against(float inverse_mass) { return inverse_mass > 0.0f && std::isfinite(inverse_mass); }
-
-/// What an active contact's slide rows do: keep their softness alone
-/// (`kFree`), pull back no slip yet as the contact is anchored afresh this
-/// build (`kAnchored`), or pull back its slip since an earlier build held it
-/// (`kHeld`).
-constexpr std::uint8_t kFree = 0;
-constexpr std::uint8_t kAnchored = 1;
-constexpr std::uint8_t kHeld = 2;
-
-/// The softness of a held contact's slide rows under the projected sweeps,
-/// as a share of the inverse mass its normal row softens against.
-constexpr float kHeldSoftness = 0.3f;
-
-/// The share of `kHeldSlipReach` a held contact slips when its slide row's
-/// impulse stands at the cone its last normal impulse gives.
-constexpr float kHeldSlipShare = 0.25f;
-
-/// `params` of a held contact's slide row under the projected sweeps, whose
-/// contact pressed with `normal_impulse` on the last step, softened against
-/// `inverse_mass` and its bias bounded by the impulse the cone allows. With
-/// the fixed softness of a friction row (a thousandth, against inverse masses
-/// near 1) any slip the sweeps did not answer held as a stress of its bias
-/// over that softness, a thousand times its pull-back, up to the cone; the
-/// sweeps converge on such a stress at the pace of the softness, and every
-/// step's slip moved it again: the resting humanoid fixture ran 120 of 200
-/// steps to the cap of 100 sweeps. A thousandth is still the least
-/// softness, and the most is the one that carries the cone's impulse at
-/// `kHeldSlipShare` of the reach, so a contact pressed hard (a heavy box, a
-/// squeezed grip) still holds within it.
-UnilateralForceParams within_cone(UnilateralForceParams params, float friction, float normal_impulse,
-                                  float inverse_mass, float dt) {
-    float softness = kHeldSoftness * inverse_mass;
-    const float cone_slip = friction * normal_impulse * dt / kSlipCorrection;
-    if (cone_slip > 0.0f) softness = std::min(softness, kHeldSlipShare * kHeldSlipReach / cone_slip);
-    params.inv_eff_mass_add = std::max(params.inv_eff_mass_add, softness);
-    const float room = params.inv_eff_mass_add * friction * normal_impulse;
-    params.velocity_bias = std::clamp(params.velocity_bias, -room, room);
-    return params;
-}
 
 /// The force models that soften a row relative to its own effective mass
 /// J M⁻¹ Jᵀ (the acceleration spring and the impedance) would make a contact
@@ -295,12 +219,6 @@ float push_out_error(float error, float own_inverse_mass, float inverse_mass) {
     return error * std::clamp(own_inverse_mass / inverse_mass, 0.0f, 1.0f);
 }
 
-/// Whether `a` and `b` are two moving links of one articulation.
-bool of_one_articulation(const rc::model::scene::LowPhyScene& scene, std::uint64_t a, std::uint64_t b) {
-    const auto& table = scene.articulations.link_to_articulation;
-    return a != 0 && b != 0 && vorrik_utils::check::at(table, a) == vorrik_utils::check::at(table, b);
-}
-
 /// A soft row between two links of one articulation whose colliders overlap
 /// at the reference pose pushes them apart with at most the weight of the
 /// lighter link over a step, `push_out_impulse`, once they are held still.
@@ -317,12 +235,6 @@ UnilateralForceParams held_push_out(UnilateralForceParams params, float push_out
     return params;
 }
 
-cons::jacobi::Vector6f weights(const Eigen::Vector3f& angular, const Eigen::Vector3f& linear) {
-    cons::jacobi::Vector6f w;
-    w << angular, linear;
-    return w;
-}
-
 /// The rows of one world's active contacts.
 struct RowBuilder {
     const rc::model::scene::LowPhyScene& scene;
@@ -330,28 +242,17 @@ struct RowBuilder {
     std::optional<ReferenceMass>& reference;
     low::data::ContactSet& set;
     ContactPipelineData& pipeline;
-    std::span<const float> dof_axes;
-    /// The links' poses, the frames slip anchors are kept in.
-    std::span<const tarquen_math::spatial::transform::PluckerTransform> poses;
     cons::buffer::GenericConstraintBuffer<UnilateralForceParams>& buffer;
-    LinkTraversalPath& path_a;
-    LinkTraversalPath& path_b;
-    /// The DOFs of the contact's two paths, shared by its rows and kept for
-    /// the next contact when it joins the same two links.
-    cons::jacobi::LinkPairDofs& pair_dofs;
+    LinkPairRows& rows;
+    /// What each active contact's slide rows do, measured island by island
+    /// before the rows are built.
+    const HeldContacts& held_contacts;
     /// Holds a friction row that meets a moving surface.
     SparseRow& moving_row;
-    /// Whether each active contact's slide rows pull back its slip, and the
-    /// slip each slide axis pulls back.
-    std::vector<std::uint8_t>& anchored_contacts;
-    std::vector<float>& slips;
-    HeldSlipFit& fit;
     bool damping_clamp;
     /// Whether the projected sweeps solve the rows (every solver but Newton).
     bool sweeps;
     float dt;
-    /// The links `pair_dofs` lists the paths of; none before the first contact.
-    std::optional<std::pair<std::uint64_t, std::uint64_t>> paired_links = std::nullopt;
 
     float warm_start(const ContactLambdaKey& key) const { return set.impulses.find(key).value_or(0.0f); }
 
@@ -378,11 +279,6 @@ struct RowBuilder {
         return moving_row;
     }
 
-    /// The row along `d` between point `at_a` of link a and `at_b` of link b.
-    PairDofRow row_along(const Eigen::Vector3f& d, const Eigen::Vector3f& at_a, const Eigen::Vector3f& at_b) const {
-        return PairDofRow{pair_dofs.dofs, weights(d.cross(at_a), -d), weights(at_b.cross(d), d)};
-    }
-
     /// The masses the contact's normal row softens against: those its last
     /// build took while its articulations hold still, else taken now.
     Masses reference_masses(const low::data::ContactRecord& c, const MassKey& key, const Placement& placement,
@@ -394,10 +290,10 @@ struct RowBuilder {
         }
         const Eigen::Vector3f& n = placement.normal;
         const PairDofRow centres =
-            row_along(n, reference->center_of_mass(c.link_a), reference->center_of_mass(c.link_b));
+            rows.row_along(n, reference->center_of_mass(c.link_a), reference->center_of_mass(c.link_b));
         Masses masses;
         if (needs_own) {
-            const PairDofRow own = row_along(n, placement.anchor_a, placement.anchor_b);
+            const PairDofRow own = rows.row_along(n, placement.anchor_a, placement.anchor_b);
             const auto [centre_mass, own_mass] = reference->inverse_masses(centres, &own);
             masses = {centre_mass, own_mass};
         } else {
@@ -407,66 +303,6 @@ struct RowBuilder {
         return masses;
     }
 
-    /// Whether the contact's last solve held it: pressed and, under Newton,
-    /// every slide row inside its bound. Left anchored while they slid at
-    /// their bound, solo's feet rested in 11 of 48 Newton drops (38 asked).
-    /// Under the projected sweeps the pull-back itself takes lightly loaded
-    /// corners to their bound, and anchored afresh there, the slips of a
-    /// resting tree's contacts changed from step to step: its sweeps rose
-    /// from 2 to 15-26 a step (8 when kept).
-    bool stuck(ContactLambdaKey key, const low::data::ActiveContact& active) const {
-        key.sub_index = 0;
-        const float normal = warm_start(key);
-        if (!(normal > 0.0f)) return false;
-        if (sweeps) return true;
-        for (std::uint32_t k = 0; k < active.slide_axes.count; ++k) {
-            key.sub_index = 1 + k;
-            const auto& axis = vorrik_utils::check::at(pipeline.constraints.slide_axes, active.slide_axes.first + k);
-            if (std::abs(warm_start(key)) >= kSlidingShare * axis.friction * normal) return false;
-        }
-        return true;
-    }
-
-    /// The tangential slip of the contact between `p` (on link a) and `q`
-    /// (on link b) since it stuck, none when it slid, rolled or is new; the
-    /// contact is anchored for the next build either way.
-    std::optional<Eigen::Vector3f> held_slip(const low::data::ContactRecord& c, const ContactLambdaKey& key,
-                                             const low::data::ActiveContact& active, const Eigen::Vector3f& p,
-                                             const Eigen::Vector3f& q) {
-        const auto& pose_a = vorrik_utils::check::at(poses, c.link_a);
-        const auto& pose_b = vorrik_utils::check::at(poses, c.link_b);
-        constexpr std::uint64_t kMost = std::numeric_limits<std::uint32_t>::max();
-        vorrik_utils::check::that(key.higher <= kMost, "key.higher <= kMost");
-        const auto lower = static_cast<std::uint32_t>(key.lower);
-        const auto higher = static_cast<std::uint32_t>(key.higher);
-        low::data::SlipAnchors::Anchor now{lower, higher, low::data::to_link(pose_a, p), low::data::to_link(pose_b, q)};
-        std::optional<Eigen::Vector3f> slip;
-        if (stuck(key, active)) {
-            // A pair's contacts are found by place: their feature ids follow
-            // the narrow phase's order, which changes at rest.
-            const low::data::SlipAnchors::Anchor* nearest = nullptr;
-            float nearest_distance = kInfinity;
-            for (const auto& kept : set.slip_anchors.of_pair(lower, higher)) {
-                const float distance = std::max((kept.on_a - now.on_a).norm(), (kept.on_b - now.on_b).norm());
-                if (distance <= kHeldSlipReach && distance < nearest_distance) {
-                    nearest = &kept;
-                    nearest_distance = distance;
-                }
-            }
-            if (nearest != nullptr) {
-                const Eigen::Vector3f apart =
-                    low::data::to_world(pose_b, nearest->on_b) - low::data::to_world(pose_a, nearest->on_a);
-                const Eigen::Vector3f tangential = apart - c.normal * c.normal.dot(apart);
-                if (tangential.norm() <= kHeldSlipReach) {
-                    slip = tangential;
-                    now = *nearest;
-                }
-            }
-        }
-        set.slip_anchors.keep(now);
-        return slip;
-    }
-
     void record(std::uint64_t row, std::uint64_t active, std::uint32_t sub_index, ContactRowKind kind) {
         constexpr std::uint64_t kMost = std::numeric_limits<std::uint32_t>::max();
         vorrik_utils::check::that(row <= kMost && active <= kMost, "row <= kMost && active <= kMost");
@@ -474,88 +310,18 @@ struct RowBuilder {
             {static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(active), sub_index, kind, 0.0f});
     }
 
-    /// Lists the DOFs of the paths of `c`'s two links in `pair_dofs`.
-    void pair_paths(const low::data::ContactRecord& c) {
-        // A body's contacts with one other come one after another.
-        if (paired_links == std::pair{c.link_a, c.link_b}) return;
-        path_a.rebuild_from(scene, c.link_a, false);
-        path_b.rebuild_from(scene, c.link_b, false);
-        pair_dofs.rebuild(cons::jacobi::PathDofSequence(scene, path_a.links, dof_axes),
-                          cons::jacobi::PathDofSequence(scene, path_b.links, dof_axes));
-        paired_links = std::pair{c.link_a, c.link_b};
-    }
-
-    /// Whether the slide rows of `active` pull back its slip. Between two
-    /// links of one articulation that overlap at the reference pose the
-    /// friction rows keep their fixed bounds or their softness alone. A
-    /// `Hard` stack under the projected sweeps, whose 100 sweeps do not
-    /// converge on ten boxes, rocked at 1-2 cm/s after a nudge of 0.1 mm/s
-    /// with its slips pulled back, so `Hard` contacts are not anchored.
-    bool anchored(const low::data::ActiveContact& active, const low::data::ContactRecord& c,
-                  const low::data::ForceEntry& entry, bool overlapping) const {
-        const auto& moving = pipeline.surface_vels;
-        return active.slide_axes.present && moving.find(c.link_a, active.contact).empty() &&
-               moving.find(c.link_b, active.contact).empty() && !overlapping &&
-               !std::holds_alternative<low::data::ConstraintForceModel::Hard>(entry.model.value);
-    }
-
-    /// Measures the slips of the held contacts of one island, `island` (its
-    /// active contacts), keeping their anchors for the next build, and fits
-    /// them to one motion of the island's DOFs: the normal row of each
-    /// contact that pressed on the last step asks no motion, the slide rows
-    /// of each held one its slip. The rows of a contact that touches without
-    /// pressing (a walker's thigh against its shin at the knee) ask nothing,
-    /// nor the slide rows of one that slides: asking no slip of them, the fit
-    /// held joints the pull-back turns, and the 22-humanoid pile took 99
-    /// sweeps a step instead of 41.
-    void measure_slips(std::span<const std::uint64_t> island) {
-        fit.begin(buffer.n_cols());
-        bool any = false;
-        for (const std::uint64_t i : island) {
-            const low::data::ActiveContact& active = set.active_contacts[i];
-            if (active.contact >= set.contacts.size()) vorrik_utils::panic("invalid contact index");
-            const low::data::ContactRecord& c = set.contacts[active.contact];
-            const low::data::ForceEntry& entry =
-                vorrik_utils::check::at(pipeline.constraints.force_entries, active.force_entry);
-            const auto pair = low::data::OrderedPair::from({c.collider_a, c.collider_b});
-            const bool overlapping = of_one_articulation(scene, c.link_a, c.link_b) && overlaps.contains(pair);
-            pair_paths(c);
-            const auto [p, q] = low::data::contact_anchors(c, entry.band);
-            const ContactLambdaKey key{pair.first, pair.second, c.feature_id, 0};
-            if (warm_start(key) > 0.0f) fit.ask(row_along(c.normal, p, q), kNormalWeight, 0.0f, false);
-            anchored_contacts[i] = kFree;
-            if (!anchored(active, c, entry, overlapping)) continue;
-            const std::optional<Eigen::Vector3f> since = held_slip(c, key, active, p, q);
-            anchored_contacts[i] = since ? kHeld : kAnchored;
-            any = any || since.has_value();
-            for (std::uint64_t k = 0; k < active.slide_axes.count; ++k) {
-                const auto& axis = vorrik_utils::check::at(pipeline.constraints.slide_axes, active.slide_axes.first + k);
-                const float along = since ? axis.direction.dot(*since) : 0.0f;
-                if (since) fit.ask(row_along(axis.direction, p, q), 1.0f, along, true);
-                vorrik_utils::check::at(slips, active.slide_axes.first + k) = along;
-            }
-        }
-        if (!any || !fit.solve()) return;
-        std::size_t kept = 0;
-        for (const std::uint64_t i : island) {
-            if (anchored_contacts[i] != kHeld) continue;
-            const low::data::ActiveContact& active = set.active_contacts[i];
-            for (std::uint64_t k = 0; k < active.slide_axes.count; ++k) slips[active.slide_axes.first + k] = fit.fitted(kept++);
-        }
-    }
-
     void build_contact(std::uint64_t i) {
         const low::data::ActiveContact& active = set.active_contacts[i];
         if (active.contact >= set.contacts.size()) vorrik_utils::panic("invalid contact index");
         const low::data::ContactRecord& c = set.contacts[active.contact];
         const auto pair = low::data::OrderedPair::from({c.collider_a, c.collider_b});
-        pair_paths(c);
+        rows.pair_paths(c);
         ContactLambdaKey key{pair.first, pair.second, c.feature_id, 0};
 
         const Eigen::Vector3f& n = c.normal;
         const low::data::ForceEntry& entry = vorrik_utils::check::at(pipeline.constraints.force_entries, active.force_entry);
         const auto [p, q] = low::data::contact_anchors(c, entry.band);
-        const auto linear_row = [&](const Eigen::Vector3f& d) { return row_along(d, p, q); };
+        const auto linear_row = [&](const Eigen::Vector3f& d) { return rows.row_along(d, p, q); };
         const bool self_contact = of_one_articulation(scene, c.link_a, c.link_b);
         // Links of one articulation whose meshes overlap by construction.
         const bool held = self_contact && overlaps.contains(pair);
@@ -616,7 +382,7 @@ struct RowBuilder {
             ++sub_index;
         };
         const auto angular_row = [&](const Eigen::Vector3f& a) {
-            return PairDofRow{pair_dofs.dofs, weights(a, Eigen::Vector3f::Zero()), weights(-a, Eigen::Vector3f::Zero())};
+            return PairDofRow{rows.pair_dofs.dofs, weights(a, Eigen::Vector3f::Zero()), weights(-a, Eigen::Vector3f::Zero())};
         };
         const auto& axes = pipeline.constraints;
         if (active.slide_axes.present) {
@@ -625,11 +391,13 @@ struct RowBuilder {
             const auto moving_b = moving.find(c.link_b, active.contact);
             for (std::uint64_t k = 0; k < active.slide_axes.count; ++k) {
                 const auto& axis = vorrik_utils::check::at(axes.slide_axes, active.slide_axes.first + k);
-                if (anchored_contacts[i] != kFree) {
+                const SlideHold hold = held_contacts.holds[i];
+                if (hold != SlideHold::kFree) {
                     key.sub_index = sub_index;
                     UnilateralForceParams params =
-                        pulling_back(friction_params(normal_row, axis.friction), slips[active.slide_axes.first + k], dt);
-                    if (sweeps && anchored_contacts[i] == kHeld && at_centres && softens_against(*at_centres)) {
+                        pulling_back(friction_params(normal_row, axis.friction),
+                                     held_contacts.slips[active.slide_axes.first + k], dt);
+                    if (sweeps && hold == SlideHold::kHeld && at_centres && softens_against(*at_centres)) {
                         params = within_cone(params, axis.friction, std::max(warm_normal, 0.0f), *at_centres, dt);
                     }
                     const auto result = buffer.push(linear_row(axis.direction), params, warm_start(key));
@@ -724,9 +492,10 @@ void BuildContactConstraints::build_constraints(cons::ConstraintBuildContext& ct
     auto path_b = ctx.mems.take<LinkTraversalPath>();
     auto pair_dofs = ctx.mems.take<cons::jacobi::LinkPairDofs>();
     auto moving_row = ctx.mems.take<SparseRow>();
-    auto anchored_contacts = ctx.mems.take_sized<std::uint8_t>(contacts.set.active_contacts.size());
+    auto holds = ctx.mems.take_sized<SlideHold>(contacts.set.active_contacts.size());
     auto slips = ctx.mems.take_sized<float>(pipeline.constraints.slide_axes.size());
     auto fit = ctx.mems.take<HeldSlipFit>();
+    auto measured = ctx.mems.take<std::vector<float>>();
     const std::uint64_t rows = row_bound(contacts.set.active_contacts);
     ctx.unilateral.reserve_rows(rows);
     vorrik_utils::mem::make_room(pipeline.rows, pipeline.rows.size() + rows);
@@ -740,11 +509,24 @@ void BuildContactConstraints::build_constraints(cons::ConstraintBuildContext& ct
                           transforms, ctx.mass_factors, *reference_scratch);
         contacts.set.reference_masses.begin(scene, transforms.transforms, inertia->mass_matrix);
     }
-    RowBuilder builder{scene,      overlaps,   reference,  contacts.set, pipeline,  axes.axes,
-                       transforms.transforms,  ctx.unilateral, *path_a, *path_b, *pair_dofs,
-                       *moving_row, *anchored_contacts, *slips, *fit, options.safty_damping_clamp,
-                       static_cast<rc::solver::SolverType>(options.solver_type) != rc::solver::SolverType::Newton,
-                       ctx.dt};
+    const bool sweeps = static_cast<rc::solver::SolverType>(options.solver_type) != rc::solver::SolverType::Newton;
+    LinkPairRows link_pair_rows{scene, axes.axes, *path_a, *path_b, *pair_dofs};
+    HeldContacts held_contacts{scene,
+                               overlaps,
+                               contacts.set,
+                               pipeline,
+                               transforms.transforms,
+                               link_pair_rows,
+                               *fit,
+                               *holds,
+                               *slips,
+                               reference ? &contacts.set.reference_masses : nullptr,
+                               *measured,
+                               ctx.unilateral.n_cols(),
+                               sweeps};
+    RowBuilder builder{scene,          overlaps,      reference,   contacts.set,
+                       pipeline,       ctx.unilateral, link_pair_rows, held_contacts,
+                       *moving_row,    options.safty_damping_clamp, sweeps, ctx.dt};
     const auto& hierarchy =
         rc::query::query<const cons::island::ConstraintIslandHierarchy>(std::as_const(ctx.pipeline.entries));
     auto islands = ctx.mems.take<std::vector<std::uint64_t>>();
@@ -760,9 +542,10 @@ void BuildContactConstraints::build_constraints(cons::ConstraintBuildContext& ct
     for (std::size_t first = 0; first < order->size();) {
         std::size_t last = first + 1;
         while (last < order->size() && (*islands)[(*order)[last]] == (*islands)[(*order)[first]]) ++last;
-        builder.measure_slips(std::span(*order).subspan(first, last - first));
+        held_contacts.measure_slips(std::span(*order).subspan(first, last - first));
         first = last;
     }
+    contacts.set.held_slips.finish();
     for (const std::uint64_t i : *order) builder.build_contact(i);
     if (reference) contacts.set.reference_masses.finish();
     contacts.set.slip_anchors.finish();

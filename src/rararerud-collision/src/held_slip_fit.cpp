@@ -77,11 +77,28 @@ bool HeldSlipFit::solve() {
     return motion_.allFinite();
 }
 
-float HeldSlipFit::fitted(std::size_t k) const {
-    const std::size_t r = vorrik_utils::check::at(kept_, k);
+void HeldSlipFit::project(std::vector<float>& projection) {
+    const auto n = static_cast<Eigen::Index>(seen_.size());
+    const std::size_t kept = kept_.size();
+    projection.assign(kept * kept, 0.0f);
+    if (n == 0) return;
+    for (std::size_t l = 0; l < kept; ++l) {
+        const std::size_t r = kept_[l];
+        row_.setZero(n);
+        for (std::size_t i = r == 0 ? 0 : row_ends_[r - 1]; i < row_ends_[r]; ++i) {
+            row_[entries_[i].local] += static_cast<double>(weights_[r]) * entries_[i].value;
+        }
+        asked_ = factor_.solve(row_);
+        for (std::size_t k = 0; k < kept; ++k) projection[k * kept + l] = value(kept_[k], asked_);
+    }
+}
+
+float HeldSlipFit::fitted(std::size_t k) const { return value(vorrik_utils::check::at(kept_, k), motion_); }
+
+float HeldSlipFit::value(std::size_t r, const Vector& motion) const {
     const std::size_t begin = r == 0 ? 0 : row_ends_[r - 1];
     double value = 0.0;
-    for (std::size_t i = begin; i < row_ends_[r]; ++i) value += entries_[i].value * motion_[entries_[i].local];
+    for (std::size_t i = begin; i < row_ends_[r]; ++i) value += entries_[i].value * motion[entries_[i].local];
     return static_cast<float>(value);
 }
 

@@ -29,10 +29,13 @@ public:
     /// Starts an island's fit over a model of `columns` DOFs.
     void begin(std::uint64_t columns);
 
-    /// Asks `row`·δq to be `target`, weighed by `weight`; a `kept` row's
-    /// fitted value is read back by `fitted`, rows counted in the order they
-    /// were kept.
+    /// Asks `row`·δq to be `target`, its squared miss weighed by `weight`; a
+    /// `kept` row's fitted value is read back by `fitted`, rows counted in the
+    /// order they were kept.
     void ask(const rararerud_core::pipeline::constraints::buffer::PairDofRow& row, float weight, float target, bool kept);
+
+    /// Whether the rows asked so far reach more DOFs than the fit solves for.
+    bool overflowed() const { return overflowed_; }
 
     /// Solves the fit; false when the island has more DOFs than it solves for.
     bool solve();
@@ -40,10 +43,22 @@ public:
     /// The fitted value of the `k`th kept row.
     float fitted(std::size_t k) const;
 
+    /// How the last solve's kept rows' fitted values follow their targets,
+    /// when every other row asks none: `fitted(k)` is the sum over kept rows
+    /// `l` of `projection[k · kept + l]` times the target of `l`. The same
+    /// rows give the same projection whatever their targets.
+    void project(std::vector<float>& projection);
+
 private:
-    /// In double: the normal rows weigh a million times the slide rows.
+    /// In double: `weight` multiplies a row's squared miss, entering the
+    /// normal equations once (JᵀWJ), and the weights asked (100 for a normal
+    /// row, 1 for a slide row) over `kUnseen` (1e-5) span seven digits, all
+    /// of a float's.
     using Matrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, 0, kMostDofs, kMostDofs>;
     using Vector = Eigen::Matrix<double, Eigen::Dynamic, 1, 0, kMostDofs, 1>;
+
+    /// Asked row `r`'s value under `motion`.
+    float value(std::size_t r, const Vector& motion) const;
 
     /// The island's index of DOF `dof`, given on first sight; -1 past the most.
     int local(std::uint64_t dof);
@@ -66,6 +81,9 @@ private:
     Matrix normal_;
     Vector moment_;
     Vector motion_;
+    /// A kept row's entries, dense, and the motion a unit target of it asks.
+    Vector row_;
+    Vector asked_;
     Eigen::LDLT<Matrix> factor_;
 };
 

@@ -6,6 +6,7 @@
 // collider-to-contact lists, the contact rows and the contact forces.
 // Every list is emptied, never freed, so steady steps reuse their storage.
 
+#include "rararerud_collision/low/held_slip_memory.hpp"
 #include "rararerud_collision/low/reference_mass_memory.hpp"
 #include "rararerud_collision/low/slip_anchors.hpp"
 #include "rararerud_collision/low/surface_vel.hpp"
@@ -238,6 +239,8 @@ struct ContactSet {
     ReferenceMassMemory reference_masses;
     /// Where the last build's sticking contacts stuck.
     SlipAnchors slip_anchors;
+    /// What the last build's fits of held islands gave.
+    HeldSlipMemory held_slips;
     std::uint64_t slide_axis_count = 0;
     std::uint64_t spin_axis_count = 0;
     std::uint64_t roll_axis_count = 0;

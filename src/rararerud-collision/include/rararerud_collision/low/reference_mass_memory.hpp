@@ -68,6 +68,10 @@ public:
     /// Ends a build: the contacts it kept are the ones the next build finds.
     void finish();
 
+    /// Whether the articulation of link `link` moved at this build's start
+    /// (`begin`); the world link never does.
+    bool moved(std::uint64_t link) const;
+
     std::size_t size() const noexcept { return entries_.size(); }
 
 private:
@@ -75,8 +79,6 @@ private:
         Key key;
         Kept kept;
     };
-
-    bool moved(std::uint64_t link) const;
 
     const rararerud_core::model::scene::LowPhyScene* scene_ = nullptr;
     std::vector<tarquen_math::spatial::transform::PluckerTransform> poses_;

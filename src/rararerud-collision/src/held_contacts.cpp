@@ -1,0 +1,274 @@
+#include "held_contacts.hpp"
+
+#include "vorrik_utils/check.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <variant>
+
+namespace rararerud_collision::plugin {
+
+namespace {
+
+using rararerud_core::pipeline::constraints::buffer::UnilateralForceParams;
+using low::data::ContactLambdaKey;
+
+/// The farthest a sticking contact may slip, or its points move over either
+/// body's surface, from where it stuck before it counts as sliding (or
+/// rolling) and is anchored afresh where it touches now. It bounds the
+/// speed at which the friction rows pull a slip back.
+constexpr float kHeldSlipReach = 1e-4f;
+
+/// The share of its bound at which a friction row's impulse counts as sliding.
+constexpr float kSlidingShare = 0.999f;
+
+/// The share of a held contact's slip its friction rows pull back each step.
+constexpr float kSlipCorrection = 0.2f;
+
+/// How much more a normal row's squared miss weighs than a slide row's in
+/// the fit of a held island's slips: the fitted motion keeps the contacts'
+/// normal distances, which a pull-back that turned a link into the floor or
+/// off it would change.
+constexpr float kNormalWeight = 100.0f;
+
+/// The softness of a held contact's slide rows under the projected sweeps,
+/// as a share of the inverse mass its normal row softens against.
+constexpr float kHeldSoftness = 0.3f;
+
+/// The share of `kHeldSlipReach` a held contact slips when its slide row's
+/// impulse stands at the cone its last normal impulse gives.
+constexpr float kHeldSlipShare = 0.25f;
+
+/// The signature of an island before its first held contact signs it (FNV-1a's offset).
+constexpr std::uint64_t kSignatureSeed = 0xcbf29ce484222325ULL;
+
+/// `signature` signed with `word` (FNV-1a).
+std::uint64_t signed_with(std::uint64_t signature, std::uint32_t word) {
+    constexpr std::uint64_t kPrime = 0x100000001b3ULL;
+    return (signature ^ word) * kPrime;
+}
+
+/// `signature` signed with a held contact's `anchor`, which is carried
+/// unchanged from the build that anchored it: an island of the same held
+/// contacts in the same order signs alike.
+std::uint64_t signed_with(std::uint64_t signature, const low::data::SlipAnchors::Anchor& anchor) {
+    signature = signed_with(signed_with(signature, anchor.lower), anchor.higher);
+    for (const Eigen::Vector3f* point : {&anchor.on_a, &anchor.on_b}) {
+        for (const float x : *point) signature = signed_with(signature, std::bit_cast<std::uint32_t>(x));
+    }
+    return signature;
+}
+
+/// The grid, in metres, on which a contact that is not held signs its point.
+constexpr float kSignedPointGrid = 1e-4f;
+
+/// `signature` signed with a contact that is not held: its pair, whether it
+/// pressed (its normal row then asks the fit to keep its distance) and its
+/// point on a grid of `kSignedPointGrid`.
+std::uint64_t signed_with(std::uint64_t signature, const ContactLambdaKey& key, bool pressed,
+                          const Eigen::Vector3f& point) {
+    signature = signed_with(signed_with(signature, static_cast<std::uint32_t>(key.lower)),
+                            static_cast<std::uint32_t>(key.higher));
+    signature = signed_with(signature, pressed ? 1u : 0u);
+    for (const float x : point) {
+        signature = signed_with(signature, static_cast<std::uint32_t>(std::lround(x / kSignedPointGrid)));
+    }
+    return signature;
+}
+
+}  // namespace
+
+UnilateralForceParams pulling_back(UnilateralForceParams params, float slip, float dt) {
+    params.velocity_bias = kSlipCorrection * slip / dt;
+    return params;
+}
+
+// The softness is `kHeldSoftness` of the inverse mass, at least the fixed
+// thousandth of a friction row and at most the softness that carries the
+// cone's impulse at `kHeldSlipShare` of the reach, so a contact pressed hard
+// (a heavy box, a squeezed grip) still holds within it. At the fixed
+// thousandth alone, against inverse masses near 1, a slip the sweeps did
+// not answer holds as a stress a thousand times its pull-back, which the
+// sweeps converge on only at the pace of that softness.
+UnilateralForceParams within_cone(UnilateralForceParams params, float friction, float normal_impulse,
+                                  float inverse_mass, float dt) {
+    float softness = kHeldSoftness * inverse_mass;
+    const float cone_slip = friction * normal_impulse * dt / kSlipCorrection;
+    if (cone_slip > 0.0f) softness = std::min(softness, kHeldSlipShare * kHeldSlipReach / cone_slip);
+    params.inv_eff_mass_add = std::max(params.inv_eff_mass_add, softness);
+    const float room = params.inv_eff_mass_add * friction * normal_impulse;
+    params.velocity_bias = std::clamp(params.velocity_bias, -room, room);
+    return params;
+}
+
+float HeldContacts::last_impulse(const ContactLambdaKey& key) const { return set.impulses.find(key).value_or(0.0f); }
+
+/// Whether the contact's last solve held it: pressed and, under Newton,
+/// every slide row inside its bound. Under the projected sweeps a row at
+/// its bound stays held: the pull-back itself takes lightly loaded corners
+/// there, and anchored afresh each time their slips would change from step
+/// to step.
+bool HeldContacts::stuck(ContactLambdaKey key, const low::data::ActiveContact& active, float normal) const {
+    if (!(normal > 0.0f)) return false;
+    if (sweeps) return true;
+    for (std::uint32_t k = 0; k < active.slide_axes.count; ++k) {
+        key.sub_index = 1 + k;
+        const auto& axis = vorrik_utils::check::at(pipeline.constraints.slide_axes, active.slide_axes.first + k);
+        if (std::abs(last_impulse(key)) >= kSlidingShare * axis.friction * normal) return false;
+    }
+    return true;
+}
+
+/// The tangential slip of the contact between `p` (on link a) and `q`
+/// (on link b), whose normal row's last impulse was `normal`, since it
+/// stuck, none when it slid, rolled or is new; the
+/// contact is anchored for the next build either way, and a held one signs
+/// `signature` with its anchor.
+std::optional<Eigen::Vector3f> HeldContacts::held_slip(const low::data::ContactRecord& c, const ContactLambdaKey& key,
+                                                       const low::data::ActiveContact& active, const Eigen::Vector3f& p,
+                                                       const Eigen::Vector3f& q, float normal,
+                                                       std::uint64_t& signature) {
+    const auto& pose_a = vorrik_utils::check::at(poses, c.link_a);
+    const auto& pose_b = vorrik_utils::check::at(poses, c.link_b);
+    constexpr std::uint64_t kMost = std::numeric_limits<std::uint32_t>::max();
+    vorrik_utils::check::that(key.higher <= kMost, "key.higher <= kMost");
+    const auto lower = static_cast<std::uint32_t>(key.lower);
+    const auto higher = static_cast<std::uint32_t>(key.higher);
+    low::data::SlipAnchors::Anchor now{lower, higher, low::data::to_link(pose_a, p), low::data::to_link(pose_b, q)};
+    std::optional<Eigen::Vector3f> slip;
+    if (stuck(key, active, normal)) {
+        // A pair's contacts are found by place: their feature ids follow
+        // the narrow phase's order, which changes at rest.
+        const low::data::SlipAnchors::Anchor* nearest = nullptr;
+        float nearest_distance = std::numeric_limits<float>::infinity();
+        for (const auto& kept : set.slip_anchors.of_pair(lower, higher)) {
+            const float distance = std::max((kept.on_a - now.on_a).norm(), (kept.on_b - now.on_b).norm());
+            if (distance <= kHeldSlipReach && distance < nearest_distance) {
+                nearest = &kept;
+                nearest_distance = distance;
+            }
+        }
+        if (nearest != nullptr) {
+            const Eigen::Vector3f apart =
+                low::data::to_world(pose_b, nearest->on_b) - low::data::to_world(pose_a, nearest->on_a);
+            const Eigen::Vector3f tangential = apart - c.normal * c.normal.dot(apart);
+            if (tangential.norm() <= kHeldSlipReach) {
+                slip = tangential;
+                now = *nearest;
+            }
+        }
+    }
+    set.slip_anchors.keep(now);
+    if (slip) signature = signed_with(signature, now);
+    return slip;
+}
+
+/// Whether the slide rows of `active` pull back its slip. Between two links
+/// of one articulation that overlap at the reference pose the friction rows
+/// keep their fixed bounds or their softness alone. `Hard` contacts are not
+/// anchored: the sweeps do not converge on a tall `Hard` stack, which its
+/// slips pulled back set rocking.
+bool HeldContacts::anchored(const low::data::ActiveContact& active, const low::data::ContactRecord& c,
+                            const low::data::ForceEntry& entry, bool overlapping) const {
+    const auto& moving = pipeline.surface_vels;
+    return active.slide_axes.present && moving.find(c.link_a, active.contact).empty() &&
+           moving.find(c.link_b, active.contact).empty() && !overlapping &&
+           !std::holds_alternative<low::data::ConstraintForceModel::Hard>(entry.model.value);
+}
+
+void HeldContacts::measure_slips(std::span<const std::uint64_t> island) {
+    bool any = false;
+    // Whether no contact of the island slid or rolled while pressed, and the
+    // island's signature then; whether its articulations held still since
+    // the masses were taken.
+    bool unslipped = true;
+    bool still = masses != nullptr;
+    std::uint64_t signature = kSignatureSeed;
+    std::size_t held_rows = 0;
+    for (const std::uint64_t i : island) {
+        const low::data::ActiveContact& active = set.active_contacts[i];
+        if (active.contact >= set.contacts.size()) vorrik_utils::panic("invalid contact index");
+        const low::data::ContactRecord& c = set.contacts[active.contact];
+        const low::data::ForceEntry& entry =
+            vorrik_utils::check::at(pipeline.constraints.force_entries, active.force_entry);
+        const auto pair = low::data::OrderedPair::from({c.collider_a, c.collider_b});
+        const bool overlapping = of_one_articulation(scene, c.link_a, c.link_b) && overlaps.contains(pair);
+        still = still && !masses->moved(c.link_a) && !masses->moved(c.link_b);
+        const ContactLambdaKey key{pair.first, pair.second, c.feature_id, 0};
+        const float normal = last_impulse(key);
+        const bool pressed = normal > 0.0f;
+        holds[i] = SlideHold::kFree;
+        if (!anchored(active, c, entry, overlapping)) {
+            signature = signed_with(signature, key, pressed, c.point);
+            continue;
+        }
+        const auto [p, q] = low::data::contact_anchors(c, entry.band);
+        const std::optional<Eigen::Vector3f> since = held_slip(c, key, active, p, q, normal, signature);
+        holds[i] = since ? SlideHold::kHeld : SlideHold::kAnchored;
+        any = any || since.has_value();
+        if (!since) {
+            unslipped = unslipped && !pressed;
+            signature = signed_with(signature, key, pressed, c.point);
+        }
+        for (std::uint64_t k = 0; k < active.slide_axes.count; ++k) {
+            const auto& axis = vorrik_utils::check::at(pipeline.constraints.slide_axes, active.slide_axes.first + k);
+            vorrik_utils::check::at(slips, active.slide_axes.first + k) = since ? axis.direction.dot(*since) : 0.0f;
+        }
+        if (since) held_rows += active.slide_axes.count;
+    }
+    if (!any) return;
+    if (unslipped && still && project_through_kept_fit(island, signature, held_rows)) return;
+    if (!fit_slips(island) || !unslipped) return;
+    fit.project(measured);
+    set.held_slips.keep(signature, held_rows, measured);
+}
+
+bool HeldContacts::project_through_kept_fit(std::span<const std::uint64_t> island, std::uint64_t signature,
+                                       std::size_t held_rows) {
+    const auto projection = set.held_slips.find(signature, held_rows);
+    if (!projection) return false;
+    measured.clear();
+    for_each_held_slip(island, [&](float slip) { measured.push_back(slip); });
+    std::size_t k = 0;
+    for_each_held_slip(island, [&](float& slip) {
+        double fitted = 0.0;
+        for (std::size_t l = 0; l < held_rows; ++l) fitted += (*projection)[k * held_rows + l] * measured[l];
+        slip = static_cast<float>(fitted);
+        ++k;
+    });
+    set.held_slips.keep(signature, held_rows, *projection);
+    return true;
+}
+
+bool HeldContacts::fit_slips(std::span<const std::uint64_t> island) {
+    fit.begin(columns);
+    for (const std::uint64_t i : island) {
+        const low::data::ActiveContact& active = set.active_contacts[i];
+        const low::data::ContactRecord& c = set.contacts[active.contact];
+        const low::data::ForceEntry& entry =
+            vorrik_utils::check::at(pipeline.constraints.force_entries, active.force_entry);
+        const auto pair = low::data::OrderedPair::from({c.collider_a, c.collider_b});
+        rows.pair_paths(c);
+        const auto [p, q] = low::data::contact_anchors(c, entry.band);
+        if (last_impulse({pair.first, pair.second, c.feature_id, 0}) > 0.0f) {
+            fit.ask(rows.row_along(c.normal, p, q), kNormalWeight, 0.0f, false);
+        }
+        if (holds[i] == SlideHold::kHeld) {
+            for (std::uint64_t k = 0; k < active.slide_axes.count; ++k) {
+                const auto& axis =
+                    vorrik_utils::check::at(pipeline.constraints.slide_axes, active.slide_axes.first + k);
+                fit.ask(rows.row_along(axis.direction, p, q), 1.0f, slips[active.slide_axes.first + k], true);
+            }
+        }
+        // A larger island's slips are pulled back as measured.
+        if (fit.overflowed()) return false;
+    }
+    if (!fit.solve()) return false;
+    std::size_t kept = 0;
+    for_each_held_slip(island, [&](float& slip) { slip = fit.fitted(kept++); });
+    return true;
+}
+
+}  // namespace rararerud_collision::plugin
