@@ -53,6 +53,10 @@ Window::Window(const WindowOptions& options) {
         glfwWindowHintString(GLFW_X11_CLASS_NAME, options.x11_class.c_str());
         glfwWindowHintString(GLFW_X11_INSTANCE_NAME, options.x11_class.c_str());
     }
+    // GLFW's own showing waits for the first VisibilityNotify and, while any other event is queued, spins
+    // past its timeout: a window manager slow to map the frame held the constructor without end. The window
+    // is made hidden and mapped here; the frames see it once the server shows it.
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
     window_ = glfwCreateWindow(static_cast<int>(options.width), static_cast<int>(options.height), options.title.c_str(), nullptr,
                                nullptr);
     if (window_ == nullptr) {
@@ -61,6 +65,9 @@ Window::Window(const WindowOptions& options) {
         throw WindowError(fmt::format("window \"{}\" could not be made: {}", options.title,
                                       description != nullptr ? description : "unknown reason"));
     }
+    XMapWindow(glfwGetX11Display(), glfwGetX11Window(window_));
+    XFlush(glfwGetX11Display());
+    glfwFocusWindow(window_);
     glfwSetWindowUserPointer(window_, this);
     glfwSetKeyCallback(window_, &Window::on_key);
     glfwSetCharCallback(window_, &Window::on_char);

@@ -5,8 +5,10 @@
 #include <X11/extensions/XTest.h>
 
 #include <bit>
+#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 
 namespace test_support::x11 {
 namespace {
@@ -103,6 +105,9 @@ bool X11Session::pointer_grabbed_elsewhere() const {
 }
 
 void X11Session::focus(unsigned long window) {
+    // A new window is shown when the window manager maps it, in its own time; focusing it before is an X error.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!viewable(window) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     XSetInputFocus(display_, window, RevertToParent, CurrentTime);
     XSync(display_, False);
 }

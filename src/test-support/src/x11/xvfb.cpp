@@ -140,6 +140,27 @@ bool window_manager_running(const std::string& display_name) {
     return running;
 }
 
+/// Whether the window manager shows a new window within `wait`. Openbox
+/// announces itself before its event loop runs, and a window mapped in
+/// between may never be shown.
+bool maps_a_window(const std::string& display_name, std::chrono::milliseconds wait) {
+    Display* display = XOpenDisplay(display_name.c_str());
+    if (display == nullptr) return false;
+    const ::Window probe = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XMapWindow(display, probe);
+    XFlush(display);
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    bool shown = false;
+    while (!shown && std::chrono::steady_clock::now() < deadline) {
+        XWindowAttributes attributes{};
+        shown = XGetWindowAttributes(display, probe, &attributes) != 0 && attributes.map_state == IsViewable;
+        if (!shown) usleep(10'000);
+    }
+    XDestroyWindow(display, probe);
+    XCloseDisplay(display);
+    return shown;
+}
+
 }  // namespace
 
 void XvfbDisplay::start_window_manager() {
@@ -153,7 +174,7 @@ void XvfbDisplay::start_window_manager() {
     start();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
     while (std::chrono::steady_clock::now() < deadline) {
-        if (window_manager_running(name_)) return;
+        if (window_manager_running(name_) && maps_a_window(name_, std::chrono::seconds(2))) return;
         // On a loaded machine openbox can fail to open the display and end;
         // another one is started until one manages the screen.
         int status = 0;

@@ -44,7 +44,7 @@ public:
     /// moving or resizing a window, or a client under a pressed button.
     bool pointer_grabbed_elsewhere() const;
 
-    /// Gives a window the keyboard focus, as a window manager would on a click.
+    /// Gives a window the keyboard focus, as a window manager would on a click, once it is on the screen.
     void focus(unsigned long window);
     /// Asks a window to close as a window manager would (WM_DELETE_WINDOW).
     void request_close(unsigned long window);
