@@ -112,7 +112,9 @@ void camera_controls(app::World& world, bool& warned) {
         app::Mut<rr::Gizmos> gizmos = world.get_resource_mut<rr::Gizmos>();
         pan(*orbit_camera, *transform, *projection, view_size, world.resource<rw::KeyboardInput>(), settings, delta, !keyboard_ok,
             gizmos ? &*gizmos : nullptr);
-    } else {
+    } else if (!delta.isZero()) {
+        // A button held still turns nothing: the orbit sets the pose from
+        // its own angles, which a pose set since would lose.
         orbit(*window, *orbit_camera, *transform, *projection, settings.mode == NavigateMode::Fly, delta);
     }
 }

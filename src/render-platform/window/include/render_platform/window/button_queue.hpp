@@ -1,11 +1,13 @@
 #pragma once
 
-// Mouse button presses and releases in the order they came, handed to a
-// frame so that every click shows: a frame sees at most one press of a
-// button, and a press released within a frame (which the GUI sees as held
-// for that frame) waits for a frame that sees the button up. A click pressed
-// and released while one slow frame is drawn is seen; a second one queued
-// behind it waits for the frames after.
+// Mouse button presses and releases in the order they came, handed to the
+// frames one at a time, each frame seeing the cursor where its change came:
+// the GUI reads a press or a release as a change of the button between two
+// frames, at the cursor of the frame that shows it. A click pressed and
+// released while one slow frame is drawn is seen over the next two, and
+// the motion after the last change waits for a frame of its own, so that a
+// drag begun and moved on within one slow frame starts where the button went
+// down and drops where it came up.
 
 #include "render_platform/window/window_input.hpp"
 
@@ -19,27 +21,22 @@ class ButtonQueue {
 public:
     using Cursor = std::optional<std::array<double, 2>>;
 
-    ButtonQueue() {
-        queued_.reserve(16);
-        shown_down_.reserve(4);
-        pressed_now_.reserve(4);
-    }
+    ButtonQueue() { queued_.reserve(16); }
 
     /// A press or release, with where the cursor was when it came.
     void push(const MouseButton& button, bool pressed, const Cursor& cursor) { queued_.push_back({button, pressed, cursor}); }
 
-    /// Hands this frame's share to `buttons`; when some wait for a later
-    /// frame, `cursor` becomes where it was at the last one handed over, and
-    /// once none waits, where the window last put it.
+    /// Hands this frame's change, if one waits, to `buttons`; `cursor`
+    /// becomes where it was at that change while anything waits after it, and
+    /// once nothing does, where the window last put it.
     void deliver(MouseInput& buttons, Cursor& cursor);
 
-    /// Whether events wait for a later frame.
-    bool holds() const noexcept { return !queued_.empty(); }
+    /// Whether a change, or the motion after one, waits for a later frame.
+    bool holds() const noexcept { return held_back_ || !queued_.empty(); }
 
-    /// Whether the GUI should see `button` held in this frame: held now, or
-    /// pressed during it.
+    /// Whether the GUI should see `button` held in this frame.
     static bool shown_down(const MouseInput& buttons, const MouseButton& button) {
-        return buttons.pressed().contains(button) || buttons.just_pressed().contains(button);
+        return buttons.pressed().contains(button);
     }
 
 private:
@@ -50,13 +47,10 @@ private:
     };
 
     std::vector<Change> queued_;
-    /// The buttons the last frame showed down.
-    std::vector<MouseButton> shown_down_;
-    std::vector<MouseButton> pressed_now_;
     /// Where the cursor was at the last change handed over.
     Cursor last_cursor_;
     /// Where the window last said the cursor is, and what the last frame
-    /// was handed instead while changes waited.
+    /// was handed instead while something waited.
     Cursor live_cursor_;
     Cursor handed_cursor_;
     bool held_back_ = false;
