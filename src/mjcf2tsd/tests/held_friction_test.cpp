@@ -28,6 +28,18 @@ using namespace mjcf2tsd::testing;
 
 constexpr float kHeldSlip = 1e-5F;
 
+/// The farthest `point()` moves from where it is over the next `steps` steps of `sim`.
+template <class Point>
+float farthest_move(rararerud_hl::testing::CompiledWorld& sim, int steps, const Point& point) {
+    const Eigen::Vector3f start = point();
+    float farthest = 0.0F;
+    for (int step = 0; step < steps; ++step) {
+        sim.step();
+        farthest = std::max(farthest, (point() - start).norm());
+    }
+    return farthest;
+}
+
 /// Two 1 kg boxes resting on a plane (friction 1), the second a slide child
 /// of the first whose spring pushes them apart with `push` newtons, stepped
 /// every `dt` seconds. Each box's friction holds up to 9.8 N.
@@ -116,6 +128,57 @@ TEST(SqueezedBox, SlidesWhenTheFingersHoldLessThanItsWeight) {
     EXPECT_LT(sim.dofs().pos[2], 0.95F);
 }
 
+/// A 1 kg box resting on a plane tilted by atan(`ratio` · 0.98), the
+/// friction of both, stepped every 2 ms under `solver` at its default
+/// tolerance.
+rararerud_hl::testing::CompiledWorld block_on_slope(float ratio, tsd::physics::SolverType solver) {
+    constexpr float kFriction = 0.98F;
+    const float theta = std::atan(ratio * kFriction);
+    // The plane and the box turned about y by -theta: the slope falls along -x.
+    tsd::World world = compile(fmt::format(R"(<mujoco><option timestep="0.002"/><worldbody>
+      <geom type="plane" size="5 5 0.1" friction="{0}" quat="{1} 0 {2} 0"/>
+      <body pos="{3} 0 {4}" quat="{1} 0 {2} 0"><freejoint/>
+        <geom type="box" size="0.1 0.1 0.1" mass="1" friction="{0}"/></body>
+      </worldbody></mujoco>)",
+                                           kFriction, std::cos(theta / 2.0F), -std::sin(theta / 2.0F),
+                                           -0.1F * std::sin(theta), 0.1F * std::cos(theta)));
+    world.simulate_option.solver_type = solver;
+    return with_contacts(world);
+}
+
+struct SlopeCase {
+    const char* name;
+    /// tan θ over the friction coefficient.
+    float ratio;
+    tsd::physics::SolverType solver;
+};
+
+class SlopeBlock : public ::testing::TestWithParam<SlopeCase> {};
+
+// A block held below its friction cone stays where it settled, measured
+// from 1 s on. Under Newton its lightly loaded upper corners came to their
+// bound every few steps and, anchored afresh with no slip, let it creep down
+// by the slip their load held them at each time (39 µm in 10 s at 99 % of
+// the cone, 20 µm at 80 %).
+TEST_P(SlopeBlock, StaysWhereItSettled) {
+    const SlopeCase& c = GetParam();
+    rararerud_hl::testing::CompiledWorld sim = block_on_slope(c.ratio, c.solver);
+    const auto& pos = sim.dofs().pos;
+    const auto centre = [&] { return Eigen::Vector3f(pos[0], pos[1], pos[2]); };
+    sim.step(500);
+    const float farthest = farthest_move(sim, 5000, centre);
+    fmt::print("block on a slope at {} of its cone: moved at most {:.3f} um from 1 s to 11 s\n", c.ratio,
+               farthest * 1e6F);
+    EXPECT_LT(farthest, 5e-6F);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cones, SlopeBlock,
+    ::testing::Values(SlopeCase{"edge_newton", 0.99F, tsd::physics::SolverType::Newton},
+                      SlopeCase{"four_fifths_newton", 0.8F, tsd::physics::SolverType::Newton},
+                      SlopeCase{"four_fifths_pgs", 0.8F, tsd::physics::SolverType::PGS}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 /// The small humanoid of the test fixtures under the projected sweeps,
 /// started from its key frame `key` raised by `drop` metres.
 rararerud_hl::testing::CompiledWorld fixture_humanoid(const std::string& key, float drop,
@@ -199,12 +262,7 @@ TEST(SampleHumanoid, RestsFromItsTestKeyFrame) {
     rararerud_hl::testing::CompiledWorld sim = sample_humanoid_at_its_key();
     const auto torso = [&] { return Eigen::Vector3f(sim.dofs().pos[0], sim.dofs().pos[1], sim.dofs().pos[2]); };
     sim.step(400);
-    const Eigen::Vector3f settled = torso();
-    float farthest = 0.0F;
-    for (int step = 400; step < 4000; ++step) {
-        sim.step();
-        farthest = std::max(farthest, (torso() - settled).norm());
-    }
+    const float farthest = farthest_move(sim, 3600, torso);
     fmt::print("sample humanoid: torso moved at most {:.4f} mm from 2 s to 20 s\n", farthest * 1e3F);
     EXPECT_LT(farthest, 2e-4F);
 }

@@ -156,7 +156,7 @@ UnilateralForceParams friction_params(std::uint32_t normal_row, float friction) 
     p.tangent_friction = rc::algorithm::impulse_method::TangentFriction{normal_row, friction};
     p.bounciness = 0.0f;
     p.inv_eff_mass_scale = 1.0f;
-    p.inv_eff_mass_add = 0.001f;
+    p.inv_eff_mass_add = kFrictionSoftness;
     p.velocity_bias = 0.0f;
     p.lambda_lower_bound = -kInfinity;
     p.lambda_upper_bound = kInfinity;
@@ -523,7 +523,8 @@ void BuildContactConstraints::build_constraints(cons::ConstraintBuildContext& ct
                                reference ? &contacts.set.reference_masses : nullptr,
                                *measured,
                                ctx.unilateral.n_cols(),
-                               sweeps};
+                               sweeps,
+                               ctx.dt};
     RowBuilder builder{scene,          overlaps,      reference,   contacts.set,
                        pipeline,       ctx.unilateral, link_pair_rows, held_contacts,
                        *moving_row,    options.safty_damping_clamp, sweeps, ctx.dt};

@@ -121,14 +121,30 @@ bool HeldContacts::stuck(ContactLambdaKey key, const low::data::ActiveContact& a
     return true;
 }
 
+Eigen::Vector3f HeldContacts::carried_slip(ContactLambdaKey key, const low::data::ActiveContact& active) const {
+    Eigen::Vector3f slip = Eigen::Vector3f::Zero();
+    for (std::uint32_t k = 0; k < active.slide_axes.count; ++k) {
+        key.sub_index = 1 + k;
+        const auto& axis = vorrik_utils::check::at(pipeline.constraints.slide_axes, active.slide_axes.first + k);
+        slip -= kFrictionSoftness * last_impulse(key) * dt / kSlipCorrection * axis.direction;
+    }
+    // The slide axes lie evenly in the tangent plane: their outer products
+    // sum to half their count (at least one) times its projection.
+    return slip * (2.0f / static_cast<float>(std::max<std::uint32_t>(active.slide_axes.count, 2)));
+}
+
 /// The tangential slip of the contact between `p` (on link a) and `q`
 /// (on link b), whose normal row's last impulse was `normal`, since it
-/// stuck, none when it slid, rolled or is new; the
-/// contact is anchored for the next build either way, and a held one signs
-/// `signature` with its anchor.
+/// stuck (`held`: `stuck`), none when it rolled, slid while the sweeps solve
+/// the rows, or is new; the contact is anchored for the next build either
+/// way, and a held one signs `signature` with its anchor. Under Newton a
+/// pressed contact that reached its bound is anchored afresh holding the
+/// slip its last impulses account for: anchored with none, a block on a
+/// slope whose lightly loaded corners came to their bound every few steps
+/// crept down by that slip each time (20 µm in 10 s at 80 % of its cone).
 std::optional<Eigen::Vector3f> HeldContacts::held_slip(const low::data::ContactRecord& c, const ContactLambdaKey& key,
                                                        const low::data::ActiveContact& active, const Eigen::Vector3f& p,
-                                                       const Eigen::Vector3f& q, float normal,
+                                                       const Eigen::Vector3f& q, float normal, bool held,
                                                        std::uint64_t& signature) {
     const auto& pose_a = vorrik_utils::check::at(poses, c.link_a);
     const auto& pose_b = vorrik_utils::check::at(poses, c.link_b);
@@ -138,7 +154,7 @@ std::optional<Eigen::Vector3f> HeldContacts::held_slip(const low::data::ContactR
     const auto higher = static_cast<std::uint32_t>(key.higher);
     low::data::SlipAnchors::Anchor now{lower, higher, low::data::to_link(pose_a, p), low::data::to_link(pose_b, q)};
     std::optional<Eigen::Vector3f> slip;
-    if (stuck(key, active, normal)) {
+    if (held) {
         // A pair's contacts are found by place: their feature ids follow
         // the narrow phase's order, which changes at rest.
         const low::data::SlipAnchors::Anchor* nearest = nullptr;
@@ -159,6 +175,9 @@ std::optional<Eigen::Vector3f> HeldContacts::held_slip(const low::data::ContactR
                 now = *nearest;
             }
         }
+    } else if (normal > 0.0f) {
+        slip = carried_slip(key, active);
+        now.on_b = low::data::to_link(pose_b, q + *slip);
     }
     set.slip_anchors.keep(now);
     if (slip) signature = signed_with(signature, now);
@@ -205,13 +224,13 @@ void HeldContacts::measure_slips(std::span<const std::uint64_t> island) {
             continue;
         }
         const auto [p, q] = low::data::contact_anchors(c, entry.band);
-        const std::optional<Eigen::Vector3f> since = held_slip(c, key, active, p, q, normal, signature);
+        const bool held = stuck(key, active, normal);
+        const std::optional<Eigen::Vector3f> since = held_slip(c, key, active, p, q, normal, held, signature);
         holds[i] = since ? SlideHold::kHeld : SlideHold::kAnchored;
         any = any || since.has_value();
-        if (!since) {
-            unslipped = unslipped && !pressed;
-            signature = signed_with(signature, key, pressed, c.point);
-        }
+        // One anchored afresh at its bound slid too.
+        if (!since || !held) unslipped = unslipped && !pressed;
+        if (!since) signature = signed_with(signature, key, pressed, c.point);
         for (std::uint64_t k = 0; k < active.slide_axes.count; ++k) {
             const auto& axis = vorrik_utils::check::at(pipeline.constraints.slide_axes, active.slide_axes.first + k);
             vorrik_utils::check::at(slips, active.slide_axes.first + k) = since ? axis.direction.dot(*since) : 0.0f;

@@ -27,6 +27,10 @@
 
 namespace rararerud_collision::plugin {
 
+/// The softness a contact's friction rows add to their inverse effective
+/// mass whatever the force model.
+constexpr float kFrictionSoftness = 0.001f;
+
 /// What an active contact's slide rows do: keep their softness alone
 /// (`kFree`), pull back no slip yet as the contact is anchored afresh this
 /// build (`kAnchored`), or pull back its slip since an earlier build held it
@@ -70,6 +74,7 @@ struct HeldContacts {
     std::uint64_t columns;
     /// Whether the projected sweeps solve the rows (every solver but Newton).
     bool sweeps;
+    float dt;
 
     /// Measures the slips of the held contacts of one island, `island` (its
     /// active contacts), keeping their anchors for the next build, and fits
@@ -106,7 +111,11 @@ private:
     bool stuck(low::data::ContactLambdaKey key, const low::data::ActiveContact& active, float normal) const;
     std::optional<Eigen::Vector3f> held_slip(const low::data::ContactRecord& c, const low::data::ContactLambdaKey& key,
                                              const low::data::ActiveContact& active, const Eigen::Vector3f& p,
-                                             const Eigen::Vector3f& q, float normal, std::uint64_t& signature);
+                                             const Eigen::Vector3f& q, float normal, bool held,
+                                             std::uint64_t& signature);
+    /// The slip at which the slide rows of `active` (its normal row's key
+    /// `key`), at the fixed softness, ask the impulses they carried last.
+    Eigen::Vector3f carried_slip(low::data::ContactLambdaKey key, const low::data::ActiveContact& active) const;
     bool anchored(const low::data::ActiveContact& active, const low::data::ContactRecord& c,
                   const low::data::ForceEntry& entry, bool overlapping) const;
 };
