@@ -9,6 +9,7 @@
 #include <zirivirid/lidar_point_cloud/lidar_point_cloud.hpp>
 
 #include <vorrik_log/log.hpp>
+#include <vorrik_utils/progress_beat.hpp>
 
 #include <chrono>
 #include <system_error>
@@ -74,6 +75,7 @@ RenderApp RenderApp::start_with(const options::AppOptions& options, ServiceMain 
         thread = std::thread([service = std::move(service), channels = msg::ServiceChannels{std::move(event_tx), std::move(init_tx),
                                                                                            std::move(request_rx)},
                               options, outcome]() mutable {
+            const vorrik_utils::BeatScope beating(outcome->beats);
             try {
                 service(std::move(channels), options, outcome);
             } catch (const std::exception& error) {

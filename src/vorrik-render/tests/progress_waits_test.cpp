@@ -7,10 +7,14 @@
 #include <rararerud_core/model/model.hpp>
 #include <rararerud_hl/asset.hpp>
 
+#include <vorrik_utils/progress_beat.hpp>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,19 +37,33 @@ void answer(msg::ClientRequest& request) {
     }
 }
 
-/// A renderer thread that begins a frame every `frame`, but reads no request
-/// and sends nothing for `work`, as a loaded machine's service may; then it
-/// sends one exported buffer and reads one request a frame until a stop,
-/// answering each, or with `answers` off keeping each unanswered.
-client::ServiceMain working_service(std::chrono::milliseconds frame_time, std::chrono::milliseconds work, bool answers = true) {
-    return [frame_time, work, answers](msg::ServiceChannels channels, const options::AppOptions&,
-                                       const std::shared_ptr<platform::ThreadOutcome>& outcome) {
+/// Sleeps `time`, beating every `beat_every` when one is given.
+void work_for(std::chrono::milliseconds time, std::optional<std::chrono::milliseconds> beat_every) {
+    if (!beat_every) {
+        std::this_thread::sleep_for(time);
+        return;
+    }
+    for (auto left = time; left > 0ms; left -= *beat_every) {
+        std::this_thread::sleep_for(std::min(left, *beat_every));
+        vorrik_utils::beat();
+    }
+}
+
+/// A renderer thread that begins a frame every `frame`, beating within it
+/// every `beat_every` when one is given, but reads no request and sends
+/// nothing for `work`, as a loaded machine's service may; then it sends one
+/// exported buffer and reads one request a frame until a stop, answering
+/// each, or with `answers` off keeping each unanswered.
+client::ServiceMain working_service(std::chrono::milliseconds frame_time, std::chrono::milliseconds work, bool answers = true,
+                                    std::optional<std::chrono::milliseconds> beat_every = std::nullopt) {
+    return [frame_time, work, answers, beat_every](msg::ServiceChannels channels, const options::AppOptions&,
+                                                   const std::shared_ptr<platform::ThreadOutcome>& outcome) {
         const auto until = std::chrono::steady_clock::now() + work;
         bool exported = false;
         std::vector<msg::ClientRequest> kept;
         for (int frame = 0; frame < 3000; ++frame) {
             outcome->mark_frame();
-            std::this_thread::sleep_for(frame_time);
+            work_for(frame_time, beat_every);
             if (std::chrono::steady_clock::now() < until) continue;
             if (!exported && answers) exported = !channels.init_tx.send(msg::InitMessage{{gpu_ext::extension::ExportBuffer{}}}).has_value();
             auto got = channels.request_rx.try_recv();
@@ -108,6 +126,19 @@ TEST(ProgressWaits, ARendererWhoseFramesGoOnIsWaitedForPastTheBound) {
         auto app = client::RenderApp::start_with(exporting(), working_service(kSlowFrame, kWork), short_waits());
         EXPECT_EQ(error_of([&] { wait(app); }), "no error") << name;
     }
+}
+
+// Frames twice the bound long, as the first frames that build every
+// pipeline are on a loaded machine: waited for while the work within them
+// beats, and a wait's end without.
+TEST(ProgressWaits, AFrameLongerThanTheBoundIsWaitedForWhileItsWorkBeats) {
+    constexpr std::chrono::milliseconds kLongFrame{800};
+    for (const auto& [name, wait] : waits()) {
+        auto app = client::RenderApp::start_with(exporting(), working_service(kLongFrame, 0ms, true, 50ms), short_waits());
+        EXPECT_EQ(error_of([&] { wait(app); }), "no error") << name;
+    }
+    auto app = client::RenderApp::start_with(exporting(), working_service(kLongFrame, 0ms), short_waits());
+    EXPECT_EQ(error_of([&] { waits().front().second(app); }), "Unknown error:timed out waiting on channel");
 }
 
 TEST(ProgressWaits, AnAnswerThatNeverComesWhileTheFramesGoOnStillEndsTheWait) {

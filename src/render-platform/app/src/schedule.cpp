@@ -3,6 +3,7 @@
 #include <render_platform/app/errors.hpp>
 
 #include <vorrik_log/log.hpp>
+#include <vorrik_utils/progress_beat.hpp>
 
 #include <fmt/format.h>
 
@@ -257,6 +258,7 @@ void Schedule::run(World& world) {
         }
         system.apply_deferred(world);
         world.flush();
+        vorrik_utils::beat();
     }
 }
 

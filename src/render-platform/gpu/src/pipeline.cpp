@@ -5,6 +5,7 @@
 
 #include <vorrik_log/log.hpp>
 #include <vorrik_utils/error.hpp>
+#include <vorrik_utils/progress_beat.hpp>
 
 #include <fmt/format.h>
 
@@ -132,8 +133,12 @@ PipelineId PipelineCache::queue(ComputePipelineDesc desc) {
 }
 
 void PipelineCache::process() {
-    for (const auto& entry : entries_)
-        if (entry->state == PipelineState::pending) build(*entry);
+    for (const auto& entry : entries_) {
+        if (entry->state != PipelineState::pending) continue;
+        build(*entry);
+        // Building many takes seconds on a loaded machine: each is a sign the thread works.
+        vorrik_utils::beat();
+    }
 }
 
 PipelineState PipelineCache::state(PipelineId id) const { return entries_.at(id)->state; }
@@ -148,6 +153,7 @@ void PipelineCache::build(Entry& entry) {
     const std::string label = std::visit([](const auto& d) { return d.label; }, entry.desc);
     const auto module_of = [&](const ShaderSource& source) {
         const Spirv spirv = context_.shaders().compile(source);
+        vorrik_utils::beat();
         auto info = vk_struct<VkShaderModuleCreateInfo>(VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO);
         info.codeSize = spirv->size() * sizeof(std::uint32_t);
         info.pCode = spirv->data();

@@ -65,6 +65,10 @@ std::optional<std::string> DesktopRunner::fatal_error() const {
 
 std::uint64_t DesktopRunner::frames() const { return outcome_->frames.load(std::memory_order_relaxed); }
 
+std::uint64_t DesktopRunner::progress() const {
+    return outcome_->frames.load(std::memory_order_relaxed) + outcome_->beats.load(std::memory_order_relaxed);
+}
+
 void DesktopRunner::join_finished_thread() {
     if (!thread_) return;
     std::thread thread = std::move(*thread_);

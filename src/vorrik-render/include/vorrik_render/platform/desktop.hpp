@@ -40,7 +40,8 @@ struct ClientWaits {
 };
 
 /// What the renderer thread reports: that its application started, each
-/// frame it begins (`frames`, its sign of progress), that it reads no
+/// frame it begins (`frames`) and each beat of the work within a frame
+/// (`beats`: systems run, pipelines built), its signs of progress, that it reads no
 /// request any more (`closing`: the frame that saw the window close read
 /// its last one, or the frames ended; that frame's rest and the release
 /// may still run), and when it ends, the text of the fatal error that ended
@@ -53,6 +54,7 @@ struct ThreadOutcome {
     bool finished = false;
     std::optional<std::string> fatal;
     std::atomic<std::uint64_t> frames{0};
+    std::atomic<std::uint64_t> beats{0};
 
     void mark_started();
     void mark_closing();
@@ -70,6 +72,8 @@ public:
     virtual std::optional<std::string> fatal_error() const = 0;
     /// The frames the thread began so far.
     virtual std::uint64_t frames() const = 0;
+    /// Its signs of progress so far: frames begun and beats within them.
+    virtual std::uint64_t progress() const = 0;
     /// After the renderer's request receiver went: joins the thread, which
     /// is ending.
     virtual void join_ended_thread() = 0;
@@ -89,6 +93,7 @@ public:
     bool is_closing() const override;
     std::optional<std::string> fatal_error() const override;
     std::uint64_t frames() const override;
+    std::uint64_t progress() const override;
     void join_ended_thread() override;
     void stop(render_platform::app::channel::Sender<msg::ClientRequest>& request_tx) override;
 

@@ -10,12 +10,13 @@
 
 namespace vorrik_render::platform {
 
-/// Runs out once the thread has begun no frame for `bound`, or, while its
-/// frames go on, once `bound` has passed since the wait began and
+/// Runs out once the thread has shown no progress (no frame begun, no beat
+/// within one) for `bound`, or, while its frames go on, once `bound` has passed since the wait began and
 /// `kAnswerFrames` frames began since, within which a working renderer
 /// answers any request. A loaded machine's or a large scene's slow frames
 /// are thereby never taken for a stuck renderer, and an answer that never
-/// comes still ends the wait.
+/// comes still ends the wait. A frame that itself outlasts `bound` (its
+/// pipelines built on a loaded machine) is progress while it beats.
 class ProgressBound {
 public:
     static constexpr std::uint64_t kAnswerFrames = 30;
@@ -32,8 +33,8 @@ private:
     std::chrono::milliseconds bound_;
     std::chrono::steady_clock::time_point began_;
     std::uint64_t first_frame_;
-    std::uint64_t last_frame_;
-    std::chrono::steady_clock::time_point last_frame_seen_;
+    std::uint64_t last_progress_;
+    std::chrono::steady_clock::time_point last_progress_seen_;
 };
 
 }  // namespace vorrik_render::platform
