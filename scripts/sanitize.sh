@@ -31,14 +31,18 @@ ctest --test-dir build-asan --output-on-failure --parallel "${CTEST_PARALLEL_LEV
 # batch slices) checks the same batch steps under them above.
 pytest_status=0
 alone_status=0
-# One interpreter per core, as the ordinary test command runs them; the tests
-# marked alone (signals, process-wide state) run after, on one interpreter.
+# One interpreter per core, as far as memory allows; the tests marked alone
+# (signals, process-wide state) run after, on one interpreter.
 asan_python() {
   LD_PRELOAD="$(g++ -print-file-name=libasan.so) $(g++ -print-file-name=libstdc++.so)" ASAN_OPTIONS=detect_leaks=0 \
     PYTHONPATH="$PWD/build-asan/python" /usr/bin/python3 -m pytest -q tests/python \
     --deselect tests/python/test_determinism.py::test_batch_steps_do_not_depend_on_threads_step_grouping_or_selection_order "$@"
 }
-asan_python -n "${PYTEST_WORKERS:-$(nproc)}" -m "not alone" || pytest_status=$?
+# Each sanitized interpreter, with the fresh ones its tests start, takes up to
+# 4 GiB: one per core ran a 23 GiB machine out of memory.
+memory_workers=$(( $(awk '/^MemTotal:/ {print $2}' /proc/meminfo) / (4 * 1024 * 1024) ))
+workers=$(( memory_workers < $(nproc) ? memory_workers : $(nproc) ))
+asan_python -n "${PYTEST_WORKERS:-$(( workers > 0 ? workers : 1 ))}" -m "not alone" || pytest_status=$?
 asan_python -m alone || alone_status=$?
 # pytest's 5 means no tests were collected; that is not a failure.
 if [ "$pytest_status" -eq 5 ]; then pytest_status=0; fi

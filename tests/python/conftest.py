@@ -17,6 +17,12 @@ BROKEN_SERVO = SCENES / "broken_servo" / "scene.json"
 # A sanitizer build's runtime has to reach the new interpreters too.
 SANITIZER_VARIABLES = ("LD_PRELOAD", "ASAN_OPTIONS", "UBSAN_OPTIONS")
 
+# The address sanitizer maps terabytes of shadow memory at start: a cap on the
+# address space below that stops it from starting, and one above it bounds nothing.
+skip_under_address_sanitizer = pytest.mark.skipif(
+    "libasan" in os.environ.get("LD_PRELOAD", ""),
+    reason="an address-space cap and the address sanitizer's shadow memory do not mix")
+
 
 def pytest_configure(config):
     # scripts/test.sh runs the tests on one interpreter per core, then those marked `alone` one at a time.

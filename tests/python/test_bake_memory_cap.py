@@ -8,6 +8,7 @@ import subprocess
 import sys
 import textwrap
 
+from conftest import skip_under_address_sanitizer
 from test_bake_interrupt import write_splat_shell
 
 CAP_BYTES = 4 << 30
@@ -28,6 +29,7 @@ def capped():
     resource.setrlimit(resource.RLIMIT_AS, (CAP_BYTES, CAP_BYTES))
 
 
+@skip_under_address_sanitizer
 def test_bakes_under_an_address_space_cap_end_in_a_result_or_an_exception(tmp_path):
     write_splat_shell(tmp_path / "shell.ply", 500)
     env = dict(os.environ, PYTHONPATH=os.pathsep.join(p for p in sys.path if p))

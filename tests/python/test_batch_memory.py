@@ -9,7 +9,7 @@ import textwrap
 
 import pytest
 
-from conftest import RESTING_ROBOT
+from conftest import RESTING_ROBOT, skip_under_address_sanitizer
 from rararerud import SceneData
 
 REFUSAL = re.compile(r"^a batch of (\d+) worlds needs about (\d+) bytes \((\d+) per world\), more than the (\d+) bytes "
@@ -51,6 +51,7 @@ def test_a_batch_past_the_machine_is_refused_naming_its_size_and_estimate(robot,
     assert needed > limit
 
 
+@skip_under_address_sanitizer
 def test_a_batch_past_the_address_space_limit_is_refused_at_once():
     # Three million worlds fit on a large machine, not in a process capped
     # at 2 GiB more than it has mapped: refused before any world is made.

@@ -32,6 +32,9 @@ def fake_server(tmp_path, monkeypatch, body):
     program.write_text("#!/bin/sh\n" + body)
     program.chmod(0o755)
     monkeypatch.setenv("PATH", str(tmp_path))
+    # It stands for a program not ours: the sanitizer run's preloaded runtime
+    # would catch its signal and exit 1 in its place.
+    monkeypatch.delenv("LD_PRELOAD", raising=False)
 
 
 @pytest.mark.parametrize("body, said", [
