@@ -11,12 +11,13 @@
 namespace vorrik_render::platform {
 
 /// Runs out once the thread has shown no progress (no frame begun, no beat
-/// within one) for `bound`, or, while its frames go on, once `bound` has passed since the wait began and
-/// `kAnswerFrames` frames began since, within which a working renderer
-/// answers any request. A loaded machine's or a large scene's slow frames
-/// are thereby never taken for a stuck renderer, and an answer that never
-/// comes still ends the wait. A frame that itself outlasts `bound` (its
-/// pipelines built on a loaded machine) is progress while it beats.
+/// within one) for `bound`, or, while its frames go on, once `bound` has
+/// passed since the wait began and `kAnswerFrames` frames began since,
+/// within which a working renderer answers any request. A loaded machine's
+/// or a large scene's slow frames are thereby never taken for a stuck
+/// renderer, and an answer that never comes still ends the wait. A frame
+/// that itself outlasts `bound` (its pipelines built on a loaded machine)
+/// is progress while it beats.
 class ProgressBound {
 public:
     static constexpr std::uint64_t kAnswerFrames = 30;
