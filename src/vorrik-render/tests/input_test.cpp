@@ -107,14 +107,27 @@ TEST_F(InputSync, MouseButtonsAndKeysWithoutANameFoldTheSameWay) {
     EXPECT_FALSE(input().keyboard.pressed().contains(KeyCode::named(Key::Unidentified)));
 }
 
-TEST_F(InputSync, TheRayIsTheLastClicksAndGoneAfterASyncWithoutAClick) {
+TEST_F(InputSync, TheRayComesWithItsClickIsTheLastClicksAndIsGoneAfterASyncWithoutAClick) {
+    const MouseButton left = MouseButton::of(MouseButton::Kind::Left);
     const input::MouseRay first{{0, 0, 1}, {0, 0, -1}};
     const input::MouseRay second{{1, 2, 3}, {1, 0, 0}};
-    feed->send(service::MouseRayUpdate(first));
-    feed->send(service::MouseRayUpdate(second));
+    MouseInput clicked;
+    clicked.press(left);
+    feed->send(service::MouseButtonInputUpdate(clicked, first));
+    sync();
+    ASSERT_TRUE(input().mouse.just_pressed().contains(left));
+    ASSERT_TRUE(input().mouse_ray.has_value());
+    EXPECT_EQ(*input().mouse_ray, first);
+    feed->send(service::MouseButtonInputUpdate(clicked, first));
+    feed->send(service::MouseButtonInputUpdate(clicked, second));
     sync();
     ASSERT_TRUE(input().mouse_ray.has_value());
     EXPECT_EQ(*input().mouse_ray, second);
+    // A later frame's update without a click keeps nothing of the ray.
+    MouseInput held;
+    held.press(left);
+    held.clear_just();
+    feed->send(service::MouseButtonInputUpdate(held));
     sync();
     EXPECT_FALSE(input().mouse_ray.has_value());
 }

@@ -44,10 +44,10 @@ void KeyboardInputUpdate::apply(command::ClientStateRegistry& states) {
 }
 
 void MouseButtonInputUpdate::apply(command::ClientStateRegistry& states) {
-    states.expect_mut<input::Input>().record_mouse(std::move(buttons));
+    auto& input = states.expect_mut<input::Input>();
+    input.record_mouse(std::move(buttons));
+    if (ray) input.mouse_ray = ray;
 }
-
-void MouseRayUpdate::apply(command::ClientStateRegistry& states) { states.expect_mut<input::Input>().mouse_ray = ray; }
 
 void InspectorUpdate::apply(command::ClientStateRegistry& states) {
     states.expect_mut<input::Input>().record_ctrl_events(std::move(events));

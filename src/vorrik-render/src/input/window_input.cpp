@@ -48,10 +48,9 @@ void send_window_input(rp::World& world, rp::channel::Sender<msg::EventPtr>& eve
     if (primary == nullptr) return;
     const render_platform::window::WindowInput& input = primary->window().input();
     (void)events.send(std::make_unique<service::KeyboardInputUpdate>(input.keys));
-    (void)events.send(std::make_unique<service::MouseButtonInputUpdate>(input.buttons));
-    if (input.buttons.just_pressed().contains(MouseButton::of(MouseButton::Kind::Left))) {
-        if (std::optional<MouseRay> ray = window_mouse_ray(world, input.cursor)) (void)events.send(std::make_unique<service::MouseRayUpdate>(*ray));
-    }
+    std::optional<MouseRay> ray;
+    if (input.buttons.just_pressed().contains(MouseButton::of(MouseButton::Kind::Left))) ray = window_mouse_ray(world, input.cursor);
+    (void)events.send(std::make_unique<service::MouseButtonInputUpdate>(input.buttons, ray));
     // The editor's resource comes with its GUI.
     if (const auto* editor = world.get_resource<tarquen_editor::Editor>()) {
         (void)events.send(std::make_unique<service::InspectorUpdate>(editor->inspector_events));

@@ -14,17 +14,15 @@ struct KeyboardInputUpdate final : command::ServiceEvent {
     input::KeyboardInput keys;
 };
 
+/// The buttons, and the viewport ray under the cursor in a frame with a
+/// fresh left click. One event, so a sync never sees the click without its
+/// ray.
 struct MouseButtonInputUpdate final : command::ServiceEvent {
-    explicit MouseButtonInputUpdate(input::MouseInput buttons) : buttons(std::move(buttons)) {}
+    explicit MouseButtonInputUpdate(input::MouseInput buttons, std::optional<input::MouseRay> ray = std::nullopt)
+        : buttons(std::move(buttons)), ray(ray) {}
     void apply(command::ClientStateRegistry& states) override;
     input::MouseInput buttons;
-};
-
-/// The viewport ray under the cursor, in a frame with a fresh left click.
-struct MouseRayUpdate final : command::ServiceEvent {
-    explicit MouseRayUpdate(input::MouseRay ray) : ray(ray) {}
-    void apply(command::ClientStateRegistry& states) override;
-    input::MouseRay ray;
+    std::optional<input::MouseRay> ray;
 };
 
 struct InspectorUpdate final : command::ServiceEvent {
