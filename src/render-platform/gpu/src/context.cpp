@@ -382,7 +382,10 @@ void GpuContext::create_device() {
     info.pQueueCreateInfos = &queue;
     info.enabledExtensionCount = static_cast<std::uint32_t>(extensions.size());
     info.ppEnabledExtensionNames = extensions.data();
-    vk_call(core_->calls, "vkCreateDevice", [&] { return vkCreateDevice(physical, &info, nullptr, &core_->device); });
+    vk_call(core_->calls, "vkCreateDevice", [&] {
+        const std::lock_guard lock(detail::device_list_mutex());
+        return vkCreateDevice(physical, &info, nullptr, &core_->device);
+    });
     vkGetDeviceQueue(core_->device, queue_family_, 0, &queue_);
 
     VkPhysicalDeviceProperties properties;
@@ -458,6 +461,7 @@ void GpuContext::name_object(VkObjectType type, std::uint64_t handle, std::strin
     info.objectType = type;
     info.objectHandle = handle;
     info.pObjectName = text.c_str();
+    const std::lock_guard lock(detail::device_list_mutex());
     name_object_(core_->device, &info);
 }
 

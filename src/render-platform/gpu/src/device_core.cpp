@@ -4,6 +4,11 @@
 
 namespace render_platform::gpu::detail {
 
+std::mutex& device_list_mutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
 void DeviceCore::retire(Retired retired) {
     if (orphaned.load(std::memory_order_acquire)) {
         destroy(retired);
@@ -44,7 +49,10 @@ DeviceCore::~DeviceCore() {
     for (const Retired& r : retired_) destroy(r);
     retired_.clear();
     allocator.reset();
-    if (device != VK_NULL_HANDLE) vkDestroyDevice(device, nullptr);
+    if (device != VK_NULL_HANDLE) {
+        const std::lock_guard lock(device_list_mutex());
+        vkDestroyDevice(device, nullptr);
+    }
     if (messenger != VK_NULL_HANDLE) {
         const auto destroy_messenger = reinterpret_cast<PFN_vkDestroyDebugUtilsMessengerEXT>(
             vkGetInstanceProcAddr(instance, "vkDestroyDebugUtilsMessengerEXT"));

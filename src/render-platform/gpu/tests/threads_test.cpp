@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <thread>
 
 namespace render_platform::gpu {
@@ -86,6 +87,30 @@ TEST(SeveralContexts, TwoContextsOnTwoThreadsGiveTheBytesOfOne) {
         EXPECT_EQ(parallel[i], alone[i]) << i;
         EXPECT_EQ(messages[i], std::vector<std::string>{});
     }
+}
+
+// Naming an object makes the loader look its device up among every
+// instance's devices; one that another context destroys meanwhile must not
+// be read half gone (under the address sanitizer it crashed the namer).
+TEST(SeveralContexts, ObjectsAreNamedWhileAnotherThreadCreatesAndDestroysContexts) {
+    auto named = testing::validated_context();
+    const Buffer buffer = named->create_buffer({"named", 16, BufferUsage::vertex});
+    std::atomic<bool> done{false};
+    std::thread churn([&] {
+        ContextOptions options;
+        options.validation = true;
+        options.expected_contexts = 2;
+        for (int i = 0; i < 60; ++i) (void)GpuContext::create(options);
+        done = true;
+    });
+    std::uint64_t names = 0;
+    while (!done) {
+        named->name_object(VK_OBJECT_TYPE_BUFFER, reinterpret_cast<std::uint64_t>(buffer.handle()), "renamed");
+        ++names;
+    }
+    churn.join();
+    EXPECT_GT(names, 0u);
+    EXPECT_EQ(named->validation_messages(), std::vector<std::string>{});
 }
 
 }  // namespace

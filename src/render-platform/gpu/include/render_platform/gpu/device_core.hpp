@@ -36,6 +36,13 @@ struct Retired {
     std::uint64_t after = 0;
 };
 
+/// Naming an object makes the Vulkan loader look its device up among every
+/// instance's devices, while creating or destroying a device changes those
+/// lists under another of its locks: the three take this one too, so one
+/// context naming its objects never walks the device another thread is
+/// destroying.
+std::mutex& device_list_mutex();
+
 struct DeviceCore {
     CallGuard calls;
     VkInstance instance = VK_NULL_HANDLE;
