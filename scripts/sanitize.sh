@@ -16,7 +16,16 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPython3_EX
   "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" \
   "-DCMAKE_EXE_LINKER_FLAGS=$sanitizers" "-DCMAKE_SHARED_LINKER_FLAGS=$sanitizers" \
   "-DCMAKE_MODULE_LINKER_FLAGS=$sanitizers" >/dev/null
-export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+# One per core, as far as memory allows, with `share` GiB for each.
+memory_bounded() {
+  local share=$1 count
+  count=$(awk -v share="$share" '/^MemTotal:/ {print int($2 / (share * 1024 * 1024))}' /proc/meminfo)
+  count=$(( count < $(nproc) ? count : $(nproc) ))
+  echo $(( count > 0 ? count : 1 ))
+}
+# A sanitized compile of the largest tests takes up to 2.4 GiB: one per core
+# ran a 23 GiB machine out of memory.
+export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(memory_bounded 2.5)}"
 cmake --build build-asan
 
 export UBSAN_OPTIONS=print_stacktrace=1
@@ -31,18 +40,16 @@ ctest --test-dir build-asan --output-on-failure --parallel "${CTEST_PARALLEL_LEV
 # batch slices) checks the same batch steps under them above.
 pytest_status=0
 alone_status=0
-# One interpreter per core, as far as memory allows; the tests marked alone
-# (signals, process-wide state) run after, on one interpreter.
+# The tests marked alone (signals, process-wide state) run after the others,
+# on one interpreter.
 asan_python() {
   LD_PRELOAD="$(g++ -print-file-name=libasan.so) $(g++ -print-file-name=libstdc++.so)" ASAN_OPTIONS=detect_leaks=0 \
     PYTHONPATH="$PWD/build-asan/python" /usr/bin/python3 -m pytest -q tests/python \
     --deselect tests/python/test_determinism.py::test_batch_steps_do_not_depend_on_threads_step_grouping_or_selection_order "$@"
 }
 # Each sanitized interpreter, with the fresh ones its tests start, takes up to
-# 4 GiB: one per core ran a 23 GiB machine out of memory.
-memory_workers=$(( $(awk '/^MemTotal:/ {print $2}' /proc/meminfo) / (4 * 1024 * 1024) ))
-workers=$(( memory_workers < $(nproc) ? memory_workers : $(nproc) ))
-asan_python -n "${PYTEST_WORKERS:-$(( workers > 0 ? workers : 1 ))}" -m "not alone" || pytest_status=$?
+# 4 GiB.
+asan_python -n "${PYTEST_WORKERS:-$(memory_bounded 4)}" -m "not alone" || pytest_status=$?
 asan_python -m alone || alone_status=$?
 # pytest's 5 means no tests were collected; that is not a failure.
 if [ "$pytest_status" -eq 5 ]; then pytest_status=0; fi
