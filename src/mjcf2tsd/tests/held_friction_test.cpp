@@ -7,6 +7,7 @@
 
 #include <rararerud_collision/low/data.hpp>
 #include <rararerud_core/algorithm/impulse_method/report.hpp>
+#include <rararerud_core/model/options.hpp>
 #include <rararerud_core/pipeline/constraints/constraints.hpp>
 
 #include <gtest/gtest.h>
@@ -238,6 +239,36 @@ INSTANTIATE_TEST_SUITE_P(Humanoid, HeldPullBack,
                                            SweepCase{"resting_sparse", "stand", 0.0F, 2500, Backend::Sparse, 8.0},
                                            SweepCase{"landing_dense", "test", 1.0F, 200, Backend::Dense, 40.0}),
                          [](const auto& info) { return info.param.name; });
+
+// Standing, dropped from 1 m onto its feet, the humanoid's knees come to
+// their limits as its feet meet the floor: each knee's limit row and its
+// foot's normal row move nearly together, the two feet's friction rows along
+// the line between them all but alike (the hips turn about one axis only),
+// and a sliding foot's friction loads its own normal. Swept row by row those
+// rows crept to their fixed point and 134 of the 500 steps after the landing
+// ran to the cap of 100 sweeps; solved together they end every solve.
+TEST(HeldPullBack, AnUprightLandingEndsEverySolveBeforeTheCap) {
+    rararerud_hl::testing::CompiledWorld sim = fixture_humanoid("stand", 1.0F, Backend::Dense);
+    sim.model.components_mut().get_mut<rararerud_core::pipeline::constraints::ConstraintsReportModel>().flag = 1;
+    const std::uint64_t cap = sim.model.components().get<rararerud_core::model::options::Options>().max_iterations;
+    constexpr int kSteps = 750;  // about 230 falling, then the landing and what follows
+    std::uint64_t sweeps = 0, solved_steps = 0, at_cap = 0;
+    for (int step = 0; step < kSteps; ++step) {
+        sim.step();
+        const std::uint64_t step_sweeps =
+            sim.world.state.components.get<rararerud_core::algorithm::impulse_method::SolveConstraintsReport>()
+                .max_unilateral_iter;
+        if (step_sweeps == 0) continue;
+        ++solved_steps;
+        sweeps += step_sweeps;
+        if (step_sweeps >= cap) ++at_cap;
+    }
+    ASSERT_GT(solved_steps, 400u);
+    const double per_step = static_cast<double>(sweeps) / static_cast<double>(solved_steps);
+    fmt::print("humanoid fixture landing upright: {:.2f} sweeps a step, {} steps at the cap\n", per_step, at_cap);
+    EXPECT_EQ(at_cap, 0u);
+    EXPECT_LE(per_step, 20.0);
+}
 
 /// The sample humanoid `humanoid_resting.xml` at rest in its key frame
 /// "test", under `solver` or the file's own.

@@ -53,6 +53,7 @@ struct DenseScratch {
     std::vector<Eigen::Index> support;        // where the non-zero columns of one row of Y start
     std::vector<std::uint64_t> masks;         // per row of Y, its non-zero columns as bits
     NormalBlocks blocks;                      // normal rows the projected sweeps solve together
+    NormalBlocks coupled_blocks;              // and with them the rows that couple strongly
 };
 
 // Uninitialised: every caller writes each element before reading it.
@@ -313,10 +314,24 @@ ls::StepOutcome dense_block_sweep(ls::MixedDLCP<UnilateralBounds>& p, const Norm
     return rows.outcome;
 }
 
+// Sweeps a PGS solve takes with the normal blocks alone. Most solves end
+// within them; one that does not creeps along rows that couple strongly, and
+// its sweeps from then on solve those rows together. A body alone keeps its
+// normal blocks: its friction rows weigh in the stop, each slip its own
+// motion, and solved together the corners' friction rows left a 200 kg
+// hull rocking at 0.028 rad/s.
+constexpr std::uint64_t kSweepsBeforeCoupling = 14;
+
+// Whether a solve that starts in `order` couples rows: one swept one way
+// over more than a body alone. Bodies resting on each other (swept forward and back) keep
+// their normal blocks: a stack of `Hard` boxes solved so at a loose
+// tolerance drifted 20 µm in 10 s (10 asked).
+bool couples(const SweepOrder& order) { return order.period == 1 && !order.friction_weighed; }
+
 // The sweeps of `options`' type over `problem` until they stop.
 IslandIterationResult sweep_unilateral(const SolverOptions& options, ls::MixedDLCP<UnilateralBounds>& problem,
                                        const UnilateralConstraintsView& view, SweepSchedule& schedule,
-                                       NormalBlocks& blocks) {
+                                       NormalBlocks& blocks, NormalBlocks& coupled) {
     const std::span<const float> impulses(problem.x.data(), std::size_t(problem.x.size()));
     const auto judged = [&](ls::StepOutcome outcome) {
         return judged_outcome(schedule, outcome, impulses, options.tolerance);
@@ -339,17 +354,28 @@ IslandIterationResult sweep_unilateral(const SolverOptions& options, ls::MixedDL
     }
     problem.clamp_x();
     blocks.find(view);
+    const NormalBlocks* swept = &blocks;
+    std::uint64_t sweep = 0;
+    // Judged on the order the solve starts in: one-way sweeps may turn to
+    // alternating before they couple.
+    const bool may_couple = couples(schedule.order());
     return iterate(options.max_iterations, [&] {
+        if (sweep++ == kSweepsBeforeCoupling && may_couple) {
+            coupled = blocks;
+            coupled.couple(view, [&](std::size_t i, std::size_t j) { return problem.a(Eigen::Index(i), Eigen::Index(j)); });
+            swept = &coupled;
+        }
         const bool backward = schedule.backward();
-        return judged(dense_block_sweep(problem, blocks, schedule.order(), backward));
+        return judged(dense_block_sweep(problem, *swept, schedule.order(), backward));
     });
 }
 
 IslandIterationResult iterate_unilateral(const SolverOptions& options, ls::MixedDLCP<UnilateralBounds>& problem,
                                          const UnilateralConstraintsView& view,
-                                         const as::DiagonalBlockMatrixViewMut& mass_matrix, NormalBlocks& blocks) {
+                                         const as::DiagonalBlockMatrixViewMut& mass_matrix, NormalBlocks& blocks,
+                                         NormalBlocks& coupled) {
     SweepSchedule schedule(sweep_order(options.solver_type, view, mass_matrix));
-    IslandIterationResult result = sweep_unilateral(options, problem, view, schedule, blocks);
+    IslandIterationResult result = sweep_unilateral(options, problem, view, schedule, blocks, coupled);
     result.stop = schedule.reason();
     return result;
 }
@@ -462,7 +488,7 @@ IslandSolverOutput solve_dense(ImpulseDynamicSystem& system) {
         }
         const Eigen::Map<const Eigen::VectorXf> tol(tol_u->data(), Eigen::Index(nu));
         ls::MixedDLCP<UnilateralBounds> problem{transposed(schur_complement_t), uni_rhs, lambda, UnilateralBounds{&uni}, tol};
-        output.unilateral_iter_result = iterate_unilateral(options, problem, uni, system.mass_matrix, s.blocks);
+        output.unilateral_iter_result = iterate_unilateral(options, problem, uni, system.mass_matrix, s.blocks, s.coupled_blocks);
         half_impulse.noalias() = uni_half.transpose() * lambda;
     } else {
         half_impulse.setZero();

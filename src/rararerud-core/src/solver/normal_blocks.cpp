@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace rararerud_core::solver {
 
@@ -28,6 +29,9 @@ void NormalBlocks::find(const UnilateralConstraintsView& uni) {
     role.assign(n, kAlone);
     offsets.assign(1, 0);
     rows.clear();
+    links.clear();
+    frictions.clear();
+    factors.clear();
     std::array<std::uint32_t, kMaxBlockRows> chunk;
     std::size_t count = 0;
     const auto close = [&] {
@@ -47,12 +51,58 @@ void NormalBlocks::find(const UnilateralConstraintsView& uni) {
         chunk[count++] = std::uint32_t(r);
     }
     close();
+    first_coupled = num_blocks();
+}
+
+void NormalBlocks::add_coupled_blocks(const UnilateralConstraintsView& uni) {
+    const std::size_t n = uni.num_rows();
+    std::sort(pairs_.begin(), pairs_.end());
+    group_.resize(n);
+    group_size_.assign(n, 1);
+    for (std::size_t i = 0; i < n; ++i) group_[i] = std::uint32_t(i);
+    for (const auto& [strength, i, j] : pairs_) {
+        const std::uint32_t gi = group_[i], gj = group_[j];
+        if (gi == gj || group_size_[gi] + group_size_[gj] > kMaxBlockRows) continue;
+        for (std::uint32_t& g : group_) {
+            if (g == gj) g = gi;
+        }
+        group_size_[gi] += group_size_[gj];
+        group_size_[gj] = 0;
+    }
+    for (std::size_t g = 0; g < n; ++g) {
+        if (group_size_[g] < 2) continue;
+        const std::size_t start = rows.size();
+        for (std::size_t r = 0; r < n; ++r) {
+            if (group_[r] == g) rows.push_back(std::uint32_t(r));
+        }
+        role[rows[start]] = std::uint32_t(offsets.size() - 1);
+        links.resize(start, -1);
+        frictions.resize(start, 0.0f);
+        for (std::size_t m = start; m < rows.size(); ++m) {
+            const UnilateralRowKind& kind = uni.tangent_friction[rows[m]];
+            if (m > start) role[rows[m]] = kMember;
+            std::int8_t link = -1;
+            if (kind.is_tangent()) {
+                for (std::size_t q = start; q < rows.size(); ++q) {
+                    if (rows[q] == kind.normal_jacobi_index) link = std::int8_t(q - start);
+                }
+            }
+            links.push_back(link);
+            frictions.push_back(kind.friction);
+        }
+        offsets.push_back(std::uint32_t(rows.size()));
+    }
+    factors.assign(num_blocks() - first_coupled, CoupledFactor{});
 }
 
 void NormalBlocks::keep_apart(std::size_t n) {
     role.assign(n, kAlone);
     offsets.assign(1, 0);
     rows.clear();
+    links.clear();
+    frictions.clear();
+    factors.clear();
+    first_coupled = 0;
 }
 
 void solve_block(std::size_t k, const float* a, const float* w0, const float* lower, const float* upper, float* x) {

@@ -1,8 +1,9 @@
 #pragma once
 
 // One projected Gauss-Seidel sweep over the contact and limit rows, each block
-// of normal rows solved as one small problem where its first row stands: the
-// same sweep on the dense back end's matrix and the sparse one's responses.
+// (normal rows, or on the dense back end strongly coupled rows) solved as one
+// small problem where its first row stands: the same sweep on the dense back
+// end's matrix and the sparse one's responses.
 
 #include "rararerud_core/solver/normal_blocks.hpp"
 
@@ -23,7 +24,9 @@ namespace rararerud_core::solver {
 ///   block_velocity(r)            w_r of its block's problem (see `solve_block`)
 ///   bounds(r)                    (lower, upper)
 ///   block_matrix(b, members)     block b's k by k matrix, row by row
-///   settle(r, old, new, in_block) stores the new impulse and records its change.
+///   settle(r, old, new, in_block) stores the new impulse and records its change;
+///                                `in_block` for a normal block's row, which always
+///                                weighs in the stop.
 /// Returns false at a non-finite update, leaving that row or block unchanged.
 template <class Rows>
 bool block_sweep(Rows& rows, const NormalBlocks& blocks, bool backward) {
@@ -49,11 +52,20 @@ bool block_sweep(Rows& rows, const NormalBlocks& blocks, bool backward) {
             if (!std::isfinite(w[m])) return false;
             std::tie(lower[m], upper[m]) = rows.bounds(r);
         }
-        solve_block(k, rows.block_matrix(role, members), w.data(), lower.data(), upper.data(), x.data());
+        const float* a = rows.block_matrix(role, members);
+        if (role >= blocks.first_coupled) {
+            const std::size_t at = blocks.offsets[role];
+            solve_coupled(k, a, w.data(), lower.data(), upper.data(), x.data(), blocks.links.data() + at,
+                          blocks.frictions.data() + at, blocks.factors[role - blocks.first_coupled]);
+        } else {
+            solve_block(k, a, w.data(), lower.data(), upper.data(), x.data());
+        }
         for (std::size_t m = 0; m < k; ++m) {
             if (!std::isfinite(x[m])) return false;
         }
-        for (std::size_t m = 0; m < k; ++m) rows.settle(members[m], x_old[m], x[m], true);
+        // A coupled block's friction rows weigh in the stop as they would alone.
+        const bool in_normal_block = role < blocks.first_coupled;
+        for (std::size_t m = 0; m < k; ++m) rows.settle(members[m], x_old[m], x[m], in_normal_block);
     }
     return true;
 }
