@@ -16,6 +16,10 @@ constexpr std::size_t kSetChangesPerRow = 4;
 // Per row: off its bounds, held at its lower bound or at its upper one.
 enum class Held : std::uint8_t { kFree, kLower, kUpper };
 
+// How a step of the free rows ended: at their solution, at a bound that now
+// holds the row it stopped, or on a matrix that does not factor.
+enum class Step : std::uint8_t { kReached, kStopped, kSingular };
+
 // One coupled block's problem with its active sets. A friction row linked to
 // a normal in the block is bounded by ±friction times that normal's impulse,
 // and while held at its cone's edge it moves with the normal.
@@ -40,8 +44,8 @@ public:
     }
 
     // Moves the free rows towards where their w vanishes, as far as every
-    // bound holds; false where their matrix does not factor.
-    bool step(bool& stopped) {
+    // bound holds.
+    Step step() {
         residuals(true);
         std::size_t m = 0;
         column_.fill(-1);
@@ -51,9 +55,8 @@ public:
                 free_[m++] = std::uint32_t(p);
             }
         }
-        stopped = false;
-        if (m == 0) return true;
-        if (!solve_free_rows(m)) return false;
+        if (m == 0) return Step::kReached;
+        if (!solve_free_rows(m)) return Step::kSingular;
         std::array<double, kMaxBlockRows> dy{};
         for (std::size_t r = 0; r < m; ++r) dy[free_[r]] = d_[r];
         for (std::size_t e = 0; e < k_; ++e) {
@@ -83,7 +86,7 @@ public:
             }
         }
         for (std::size_t p = 0; p < k_; ++p) y_[p] += t * dy[p];
-        if (blocking == k_) return true;
+        if (blocking == k_) return Step::kReached;
         const bool to_lower = std::abs(y_[blocking] - low(blocking)) <= std::abs(y_[blocking] - high(blocking));
         y_[blocking] = to_lower ? low(blocking) : high(blocking);
         held_[blocking] = to_lower ? Held::kLower : Held::kUpper;
@@ -96,8 +99,7 @@ public:
                 }
             }
         }
-        stopped = true;
-        return true;
+        return Step::kStopped;
     }
 
     // At the free rows' solution: frees the held row whose w pulls it off
@@ -236,9 +238,9 @@ void solve_coupled(std::size_t k, const float* a, const float* w0, const float* 
                    const std::int8_t* link, const float* friction, CoupledFactor& factor) {
     CoupledProblem problem(k, a, w0, lower, upper, x, link, friction, factor);
     for (std::size_t change = 0; change < kSetChangesPerRow * k + 4; ++change) {
-        bool stopped = false;
-        if (!problem.step(stopped)) break;
-        if (stopped) continue;
+        const Step step = problem.step();
+        if (step == Step::kSingular) break;
+        if (step == Step::kStopped) continue;
         if (!problem.release()) {
             problem.write(x);
             return;

@@ -52,8 +52,7 @@ struct DenseScratch {
     std::vector<float> uni_entry_velocity;    // J_u v
     std::vector<Eigen::Index> support;        // where the non-zero columns of one row of Y start
     std::vector<std::uint64_t> masks;         // per row of Y, its non-zero columns as bits
-    NormalBlocks blocks;                      // normal rows the projected sweeps solve together
-    NormalBlocks coupled_blocks;              // and with them the rows that couple strongly
+    NormalBlocks blocks;                      // rows the projected sweeps solve together
 };
 
 // Uninitialised: every caller writes each element before reading it.
@@ -331,7 +330,7 @@ bool couples(const SweepOrder& order) { return order.period == 1 && !order.frict
 // The sweeps of `options`' type over `problem` until they stop.
 IslandIterationResult sweep_unilateral(const SolverOptions& options, ls::MixedDLCP<UnilateralBounds>& problem,
                                        const UnilateralConstraintsView& view, SweepSchedule& schedule,
-                                       NormalBlocks& blocks, NormalBlocks& coupled) {
+                                       NormalBlocks& blocks) {
     const std::span<const float> impulses(problem.x.data(), std::size_t(problem.x.size()));
     const auto judged = [&](ls::StepOutcome outcome) {
         return judged_outcome(schedule, outcome, impulses, options.tolerance);
@@ -354,28 +353,24 @@ IslandIterationResult sweep_unilateral(const SolverOptions& options, ls::MixedDL
     }
     problem.clamp_x();
     blocks.find(view);
-    const NormalBlocks* swept = &blocks;
     std::uint64_t sweep = 0;
     // Judged on the order the solve starts in: one-way sweeps may turn to
     // alternating before they couple.
     const bool may_couple = couples(schedule.order());
     return iterate(options.max_iterations, [&] {
         if (sweep++ == kSweepsBeforeCoupling && may_couple) {
-            coupled = blocks;
-            coupled.couple(view, [&](std::size_t i, std::size_t j) { return problem.a(Eigen::Index(i), Eigen::Index(j)); });
-            swept = &coupled;
+            blocks.couple(view, [&](std::size_t i, std::size_t j) { return problem.a(Eigen::Index(i), Eigen::Index(j)); });
         }
         const bool backward = schedule.backward();
-        return judged(dense_block_sweep(problem, *swept, schedule.order(), backward));
+        return judged(dense_block_sweep(problem, blocks, schedule.order(), backward));
     });
 }
 
 IslandIterationResult iterate_unilateral(const SolverOptions& options, ls::MixedDLCP<UnilateralBounds>& problem,
                                          const UnilateralConstraintsView& view,
-                                         const as::DiagonalBlockMatrixViewMut& mass_matrix, NormalBlocks& blocks,
-                                         NormalBlocks& coupled) {
+                                         const as::DiagonalBlockMatrixViewMut& mass_matrix, NormalBlocks& blocks) {
     SweepSchedule schedule(sweep_order(options.solver_type, view, mass_matrix));
-    IslandIterationResult result = sweep_unilateral(options, problem, view, schedule, blocks, coupled);
+    IslandIterationResult result = sweep_unilateral(options, problem, view, schedule, blocks);
     result.stop = schedule.reason();
     return result;
 }
@@ -488,7 +483,7 @@ IslandSolverOutput solve_dense(ImpulseDynamicSystem& system) {
         }
         const Eigen::Map<const Eigen::VectorXf> tol(tol_u->data(), Eigen::Index(nu));
         ls::MixedDLCP<UnilateralBounds> problem{transposed(schur_complement_t), uni_rhs, lambda, UnilateralBounds{&uni}, tol};
-        output.unilateral_iter_result = iterate_unilateral(options, problem, uni, system.mass_matrix, s.blocks, s.coupled_blocks);
+        output.unilateral_iter_result = iterate_unilateral(options, problem, uni, system.mass_matrix, s.blocks);
         half_impulse.noalias() = uni_half.transpose() * lambda;
     } else {
         half_impulse.setZero();
