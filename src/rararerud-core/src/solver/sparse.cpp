@@ -11,6 +11,7 @@
 #include <vorrik_utils/check.hpp>
 #include <vorrik_utils/error.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -34,11 +35,17 @@ void apply_response(const ResponseRow& y, float delta, std::span<float> u) {
     for (std::size_t p = 0; p < y.indices.size(); ++p) u[y.indices[p]] += y.values[p] * delta;
 }
 
-float relaxation_of(const SolverOptions& options, const UnilateralRowKind& kind) {
+// The relaxation of a solve's normal and limit rows, and of its friction rows.
+struct Relaxation {
+    float normal = 1.0f;
+    float tangent = 1.0f;
+};
+
+Relaxation relaxation_of(const SolverOptions& options) {
     switch (options.solver_type) {
-        case SolverType::PSOR: return options.relaxation;
-        case SolverType::PVSOR: return kind.is_tangent() ? 1.0f : 0.5f;
-        default: return 1.0f;
+        case SolverType::PSOR: return {options.relaxation, options.relaxation};
+        case SolverType::PVSOR: return {0.5f, 1.0f};
+        default: return {};
     }
 }
 
@@ -91,6 +98,7 @@ struct SparseRows {
     const SweepOrder& order;
     std::span<float> lambda;
     std::span<float> vel;
+    Relaxation relaxation = relaxation_of(options);
     Pass pass{};
 
     float impulse(std::size_t r) const { return lambda[r]; }
@@ -100,7 +108,7 @@ struct SparseRows {
                scratch.uni_effective_diagonal[r];
     }
     float project(std::size_t r, float old, float update) const {
-        const float w = relaxation_of(options, uni.tangent_friction[r]);
+        const float w = uni.tangent_friction[r].is_tangent() ? relaxation.tangent : relaxation.normal;
         return lin_eq_solver::clamp(old + w * (update - old), unilateral_bounds(uni, lambda, r));
     }
     float block_velocity(std::size_t r) const {
@@ -122,7 +130,8 @@ struct SparseRows {
             pass.converged = false;
         }
         if (std::abs(delta) > kApplyThreshold) apply_response(responses.row(r), delta, vel);
-        if (order.weighed(uni, r)) pass.residual = std::fmax(pass.residual, std::abs(delta));
+        // Changes are finite here: std::max is fmax without its library call.
+        if (order.weighed(uni, r)) pass.residual = std::max(pass.residual, std::abs(delta));
     }
 };
 
@@ -142,7 +151,7 @@ bool equality_sweep(const SolverOptions& options, const EqualityConstraintsView&
         const float delta = updated - old;
         if (std::abs(delta) > options.tolerance / effective_diagonal) pass.converged = false;
         if (std::abs(delta) > kApplyThreshold) apply_response(responses.row(l), delta, vel);
-        pass.residual = std::fmax(pass.residual, std::abs(delta));
+        pass.residual = std::max(pass.residual, std::abs(delta));
     }
     return true;
 }

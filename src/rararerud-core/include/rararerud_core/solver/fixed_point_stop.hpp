@@ -79,7 +79,8 @@ private:
         remember(max_delta);
         if (max_delta == 0.0f) return StopReason::kNoChange;
         largest_ = 0.0f;
-        for (const float x : impulses) largest_ = std::fmax(largest_, std::abs(x));
+        // std::max keeps fmax's answer on a NaN impulse, without its library call.
+        for (const float x : impulses) largest_ = std::max(largest_, std::abs(x));
         const float largest = largest_;
         if (max_delta == before && change <= kRepeatedRounding * largest) return StopReason::kRepeatedRounding;
         if (sweeps_ % period_ != 0) return StopReason::kMidPeriod;
@@ -120,7 +121,7 @@ lin_eq_solver::StepOutcome judged_outcome(Judge& judge, lin_eq_solver::StepOutco
 /// the tolerance lies below what a float resolves (a heavy row's tolerance
 /// against an impulse of 1 N·s), which the impulse's rounding never met.
 inline float row_tolerance(float tolerance, float impulse) {
-    return std::fmax(tolerance, 4.0f * std::numeric_limits<float>::epsilon() * std::abs(impulse));
+    return std::max(tolerance, 4.0f * std::numeric_limits<float>::epsilon() * std::abs(impulse));
 }
 
 }  // namespace rararerud_core::solver
