@@ -160,7 +160,9 @@ class SlopeBlock : public ::testing::TestWithParam<SlopeCase> {};
 // from 1 s on. Under Newton its lightly loaded upper corners came to their
 // bound every few steps and, anchored afresh with no slip, let it creep down
 // by the slip their load held them at each time (39 µm in 10 s at 99 % of
-// the cone, 20 µm at 80 %).
+// the cone, 20 µm at 80 %). Under the sweeps the slip it took sliding at its
+// bound while it settled, pulled back with what the cone leaves beyond its
+// weight, dragged it 27 to 48 µm back up the slope at 97.5 to 99.5 %.
 TEST_P(SlopeBlock, StaysWhereItSettled) {
     const SlopeCase& c = GetParam();
     rararerud_hl::testing::CompiledWorld sim = block_on_slope(c.ratio, c.solver);
@@ -177,7 +179,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cones, SlopeBlock,
     ::testing::Values(SlopeCase{"edge_newton", 0.99F, tsd::physics::SolverType::Newton},
                       SlopeCase{"four_fifths_newton", 0.8F, tsd::physics::SolverType::Newton},
-                      SlopeCase{"four_fifths_pgs", 0.8F, tsd::physics::SolverType::PGS}),
+                      SlopeCase{"four_fifths_pgs", 0.8F, tsd::physics::SolverType::PGS},
+                      SlopeCase{"pgs_975", 0.975F, tsd::physics::SolverType::PGS},
+                      SlopeCase{"pgs_980", 0.98F, tsd::physics::SolverType::PGS},
+                      SlopeCase{"pgs_985", 0.985F, tsd::physics::SolverType::PGS},
+                      SlopeCase{"edge_pgs", 0.99F, tsd::physics::SolverType::PGS},
+                      SlopeCase{"pgs_995", 0.995F, tsd::physics::SolverType::PGS}),
     [](const auto& info) { return std::string(info.param.name); });
 
 /// The small humanoid of the test fixtures under the projected sweeps,

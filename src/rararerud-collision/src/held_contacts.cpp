@@ -41,6 +41,12 @@ constexpr float kHeldSoftness = 0.3f;
 /// impulse stands at the cone its last normal impulse gives.
 constexpr float kHeldSlipShare = 0.25f;
 
+/// The most a contact at its bound slides over one step while it creeps
+/// (the most slip its held rows carry the cone at). A faster slide is a
+/// landing's, which the reach anchors afresh within a few steps: moved on
+/// too, the walker and the pile came to rest elsewhere.
+constexpr float kMostCreep = kHeldSlipShare * kHeldSlipReach;
+
 /// The signature of an island before its first held contact signs it (FNV-1a's offset).
 constexpr std::uint64_t kSignatureSeed = 0xcbf29ce484222325ULL;
 
@@ -133,6 +139,46 @@ Eigen::Vector3f HeldContacts::carried_slip(ContactLambdaKey key, const low::data
     return slip * (2.0f / static_cast<float>(std::max<std::uint32_t>(active.slide_axes.count, 2)));
 }
 
+bool HeldContacts::slid_at_bound(ContactLambdaKey key, const low::data::ActiveContact& active, float normal) const {
+    for (std::uint32_t k = 0; k < active.slide_axes.count; ++k) {
+        key.sub_index = 1 + k;
+        const auto& axis = vorrik_utils::check::at(pipeline.constraints.slide_axes, active.slide_axes.first + k);
+        const float impulse = last_impulse(key);
+        if (std::abs(impulse) >= kSlidingShare * axis.friction * normal && impulse * axis.velocity < 0.0f) return true;
+    }
+    return false;
+}
+
+Eigen::Vector3f HeldContacts::slid_over_step(const low::data::ActiveContact& active) const {
+    Eigen::Vector3f slid = Eigen::Vector3f::Zero();
+    for (std::uint32_t k = 0; k < active.slide_axes.count; ++k) {
+        const auto& axis = vorrik_utils::check::at(pipeline.constraints.slide_axes, active.slide_axes.first + k);
+        slid += axis.velocity * dt * axis.direction;
+    }
+    return slid * (2.0f / static_cast<float>(std::max<std::uint32_t>(active.slide_axes.count, 2)));
+}
+
+bool HeldContacts::island_slid(std::span<const std::uint64_t> island) const {
+    bool any = false;
+    for (const std::uint64_t i : island) {
+        const low::data::ActiveContact& active = set.active_contacts[i];
+        const low::data::ContactRecord& c = vorrik_utils::check::at(set.contacts, active.contact);
+        // Two links of one articulation slide on each other as it folds: the
+        // island has not slid on what holds it.
+        if (of_one_articulation(scene, c.link_a, c.link_b)) continue;
+        const low::data::ForceEntry& entry =
+            vorrik_utils::check::at(pipeline.constraints.force_entries, active.force_entry);
+        if (!anchored(active, c, entry, false)) continue;
+        const auto pair = low::data::OrderedPair::from({c.collider_a, c.collider_b});
+        const ContactLambdaKey key{pair.first, pair.second, c.feature_id, 0};
+        const float normal = last_impulse(key);
+        if (!(normal > 0.0f)) continue;
+        if (!slid_at_bound(key, active, normal) || slid_over_step(active).norm() > kMostCreep) return false;
+        any = true;
+    }
+    return any;
+}
+
 /// The tangential slip of the contact between `p` (on link a) and `q`
 /// (on link b), whose normal row's last impulse was `normal`, since it
 /// stuck (`held`: `stuck`), none when it rolled, slid while the sweeps solve
@@ -142,9 +188,11 @@ Eigen::Vector3f HeldContacts::carried_slip(ContactLambdaKey key, const low::data
 /// slip its last impulses account for: anchored with none, a block on a
 /// slope whose lightly loaded corners came to their bound every few steps
 /// crept down by that slip each time (20 µm in 10 s at 80 % of its cone).
+/// When its island crept at its cone and it slid at its bound (`slide`), its
+/// anchor moves on by what it slid over the last step.
 std::optional<Eigen::Vector3f> HeldContacts::held_slip(const low::data::ContactRecord& c, const ContactLambdaKey& key,
                                                        const low::data::ActiveContact& active, const Eigen::Vector3f& p,
-                                                       const Eigen::Vector3f& q, float normal, bool held,
+                                                       const Eigen::Vector3f& q, float normal, bool held, bool slide,
                                                        std::uint64_t& signature) {
     const auto& pose_a = vorrik_utils::check::at(poses, c.link_a);
     const auto& pose_b = vorrik_utils::check::at(poses, c.link_b);
@@ -167,12 +215,20 @@ std::optional<Eigen::Vector3f> HeldContacts::held_slip(const low::data::ContactR
             }
         }
         if (nearest != nullptr) {
-            const Eigen::Vector3f apart =
-                low::data::to_world(pose_b, nearest->on_b) - low::data::to_world(pose_a, nearest->on_a);
-            const Eigen::Vector3f tangential = apart - c.normal * c.normal.dot(apart);
-            if (tangential.norm() <= kHeldSlipReach) {
-                slip = tangential;
+            const Eigen::Vector3f on_b = low::data::to_world(pose_b, nearest->on_b);
+            const auto tangential = [&](const Eigen::Vector3f& b) {
+                const Eigen::Vector3f apart = b - low::data::to_world(pose_a, nearest->on_a);
+                return Eigen::Vector3f(apart - c.normal * c.normal.dot(apart));
+            };
+            const Eigen::Vector3f since_stuck = tangential(on_b);
+            if (since_stuck.norm() <= kHeldSlipReach) {
                 now = *nearest;
+                slip = since_stuck;
+                if (slide) {
+                    const Eigen::Vector3f moved = on_b - slid_over_step(active);
+                    now.on_b = low::data::to_link(pose_b, moved);
+                    slip = tangential(moved);
+                }
             }
         }
     } else if (normal > 0.0f) {
@@ -202,7 +258,8 @@ void HeldContacts::measure_slips(std::span<const std::uint64_t> island) {
     // Whether no contact of the island slid or rolled while pressed, and the
     // island's signature then; whether its articulations held still since
     // the masses were taken.
-    bool unslipped = true;
+    const bool slide = sweeps && island_slid(island);
+    bool unslipped = !slide;
     bool still = masses != nullptr;
     std::uint64_t signature = kSignatureSeed;
     std::size_t held_rows = 0;
@@ -225,7 +282,10 @@ void HeldContacts::measure_slips(std::span<const std::uint64_t> island) {
         }
         const auto [p, q] = low::data::contact_anchors(c, entry.band);
         const bool held = stuck(key, active, normal);
-        const std::optional<Eigen::Vector3f> since = held_slip(c, key, active, p, q, normal, held, signature);
+        // A contact of a creeping island that held keeps its anchor: its
+        // slip is the softness's, which the pull-back is for.
+        const bool slid = slide && slid_at_bound(key, active, normal);
+        const std::optional<Eigen::Vector3f> since = held_slip(c, key, active, p, q, normal, held, slid, signature);
         holds[i] = since ? SlideHold::kHeld : SlideHold::kAnchored;
         any = any || since.has_value();
         // One anchored afresh at its bound slid too.

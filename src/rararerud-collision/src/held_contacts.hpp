@@ -87,7 +87,11 @@ struct HeldContacts {
     /// the same contacts as at an earlier build, none of them slid or rolled
     /// while pressed, and whose articulations held still since, projects its
     /// slips through that build's fit: its rows, and so their fit, are the
-    /// same.
+    /// same. Under the sweeps, in an island that crept at its cone
+    /// (`island_slid`), each contact that slid at its bound moves its anchor
+    /// on by what it slid over the last step: what slid at the bound is not
+    /// pulled back, which only the little the cone leaves beyond the
+    /// island's load would do, dragging it back slowly.
     void measure_slips(std::span<const std::uint64_t> island);
 
 private:
@@ -111,8 +115,18 @@ private:
     bool stuck(low::data::ContactLambdaKey key, const low::data::ActiveContact& active, float normal) const;
     std::optional<Eigen::Vector3f> held_slip(const low::data::ContactRecord& c, const low::data::ContactLambdaKey& key,
                                              const low::data::ActiveContact& active, const Eigen::Vector3f& p,
-                                             const Eigen::Vector3f& q, float normal, bool held,
+                                             const Eigen::Vector3f& q, float normal, bool held, bool slide,
                                              std::uint64_t& signature);
+    /// Whether a slide row of `active` (its normal row's key `key`, whose
+    /// last impulse was `normal`) ended the last solve at its bound, moving
+    /// against its impulse.
+    bool slid_at_bound(low::data::ContactLambdaKey key, const low::data::ActiveContact& active, float normal) const;
+    /// The tangential slip `active` took over the last step, from its slide axes' velocities.
+    Eigen::Vector3f slid_over_step(const low::data::ActiveContact& active) const;
+    /// Whether every anchored contact of `island` that pressed on the last
+    /// step, but those between two links of one articulation, slid at its
+    /// bound then (`slid_at_bound`) by at most `kMostCreep`; and one did.
+    bool island_slid(std::span<const std::uint64_t> island) const;
     /// The slip at which the slide rows of `active` (its normal row's key
     /// `key`), at the fixed softness, ask the impulses they carried last.
     Eigen::Vector3f carried_slip(low::data::ContactLambdaKey key, const low::data::ActiveContact& active) const;
