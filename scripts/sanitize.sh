@@ -9,13 +9,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
-sanitizers="-fsanitize=address,undefined"
-flags="$sanitizers -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPython3_EXECUTABLE=/usr/bin/python3 \
-  -DRARARERUD_BUILD_BENCH=OFF -DRARARERUD_TEST_TIMEOUT=1800 \
-  "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" \
-  "-DCMAKE_EXE_LINKER_FLAGS=$sanitizers" "-DCMAKE_SHARED_LINKER_FLAGS=$sanitizers" \
-  "-DCMAKE_MODULE_LINKER_FLAGS=$sanitizers" >/dev/null
 # One per core, as far as memory allows, with `share` GiB for each.
 memory_bounded() {
   local share=$1 count
@@ -23,6 +16,17 @@ memory_bounded() {
   count=$(( count < $(nproc) ? count : $(nproc) ))
   echo $(( count > 0 ? count : 1 ))
 }
+
+sanitizers="-fsanitize=address,undefined"
+flags="$sanitizers -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+# A sanitized link of the largest tests, with their debug information, takes
+# up to 5.5 GiB: nine at once ran a 23 GiB machine out of memory.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPython3_EXECUTABLE=/usr/bin/python3 \
+  -DRARARERUD_BUILD_BENCH=OFF -DRARARERUD_TEST_TIMEOUT=1800 \
+  "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" \
+  "-DCMAKE_EXE_LINKER_FLAGS=$sanitizers" "-DCMAKE_SHARED_LINKER_FLAGS=$sanitizers" \
+  "-DCMAKE_MODULE_LINKER_FLAGS=$sanitizers" \
+  "-DCMAKE_JOB_POOLS=sanitized_link=$(memory_bounded 6)" -DCMAKE_JOB_POOL_LINK=sanitized_link >/dev/null
 # A sanitized compile of the largest tests takes up to 2.4 GiB: one per core
 # ran a 23 GiB machine out of memory.
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(memory_bounded 2.5)}"
