@@ -84,6 +84,21 @@ std::uint64_t signed_with(std::uint64_t signature, const ContactLambdaKey& key, 
     return signature;
 }
 
+/// The tangential vector whose component along slide axis k of `active`
+/// (`axes`) is `along(k, axis)`. The slide axes lie evenly in the tangent
+/// plane: their outer products sum to half their count (at least one) times
+/// its projection.
+template <class Along>
+Eigen::Vector3f in_tangent_plane(const std::vector<low::data::SlideAxis>& axes, const low::data::ActiveContact& active,
+                                 Along&& along) {
+    Eigen::Vector3f sum = Eigen::Vector3f::Zero();
+    for (std::uint32_t k = 0; k < active.slide_axes.count; ++k) {
+        const low::data::SlideAxis& axis = vorrik_utils::check::at(axes, active.slide_axes.first + k);
+        sum += along(k, axis) * axis.direction;
+    }
+    return sum * (2.0f / static_cast<float>(std::max<std::uint32_t>(active.slide_axes.count, 2)));
+}
+
 }  // namespace
 
 UnilateralForceParams pulling_back(UnilateralForceParams params, float slip, float dt) {
@@ -128,15 +143,10 @@ bool HeldContacts::stuck(ContactLambdaKey key, const low::data::ActiveContact& a
 }
 
 Eigen::Vector3f HeldContacts::carried_slip(ContactLambdaKey key, const low::data::ActiveContact& active) const {
-    Eigen::Vector3f slip = Eigen::Vector3f::Zero();
-    for (std::uint32_t k = 0; k < active.slide_axes.count; ++k) {
+    return in_tangent_plane(pipeline.constraints.slide_axes, active, [&](std::uint32_t k, const low::data::SlideAxis&) {
         key.sub_index = 1 + k;
-        const auto& axis = vorrik_utils::check::at(pipeline.constraints.slide_axes, active.slide_axes.first + k);
-        slip -= kFrictionSoftness * last_impulse(key) * dt / kSlipCorrection * axis.direction;
-    }
-    // The slide axes lie evenly in the tangent plane: their outer products
-    // sum to half their count (at least one) times its projection.
-    return slip * (2.0f / static_cast<float>(std::max<std::uint32_t>(active.slide_axes.count, 2)));
+        return -(kFrictionSoftness * last_impulse(key) * dt / kSlipCorrection);
+    });
 }
 
 bool HeldContacts::slid_at_bound(ContactLambdaKey key, const low::data::ActiveContact& active, float normal) const {
@@ -150,12 +160,8 @@ bool HeldContacts::slid_at_bound(ContactLambdaKey key, const low::data::ActiveCo
 }
 
 Eigen::Vector3f HeldContacts::slid_over_step(const low::data::ActiveContact& active) const {
-    Eigen::Vector3f slid = Eigen::Vector3f::Zero();
-    for (std::uint32_t k = 0; k < active.slide_axes.count; ++k) {
-        const auto& axis = vorrik_utils::check::at(pipeline.constraints.slide_axes, active.slide_axes.first + k);
-        slid += axis.velocity * dt * axis.direction;
-    }
-    return slid * (2.0f / static_cast<float>(std::max<std::uint32_t>(active.slide_axes.count, 2)));
+    return in_tangent_plane(pipeline.constraints.slide_axes, active,
+                            [&](std::uint32_t, const low::data::SlideAxis& axis) { return axis.velocity * dt; });
 }
 
 bool HeldContacts::island_slid(std::span<const std::uint64_t> island) const {

@@ -29,13 +29,7 @@ public:
                    const float* x, const std::int8_t* link, const float* friction, CoupledFactor& factor)
         : k_(k), a_(a), w0_(w0), lower_(lower), upper_(upper), link_(link), friction_(friction), factor_(factor) {
         for (std::size_t p = 0; p < k; ++p) x0_[p] = y_[p] = x[p];
-        // The normals first: a linked row's bounds follow its normal.
-        for (std::size_t p = 0; p < k; ++p) {
-            if (link_[p] < 0) y_[p] = std::clamp(y_[p], low(p), high(p));
-        }
-        for (std::size_t p = 0; p < k; ++p) {
-            if (link_[p] >= 0) y_[p] = std::clamp(y_[p], low(p), high(p));
-        }
+        clamp_to_bounds();
         for (std::size_t p = 0; p < k; ++p) {
             held_[p] = low(p) >= high(p) || y_[p] <= low(p) ? Held::kLower
                        : y_[p] >= high(p)                   ? Held::kUpper
@@ -121,13 +115,9 @@ public:
         return true;
     }
 
-    void write(float* x) const {
-        for (std::size_t p = 0; p < k_; ++p) {
-            if (link_[p] < 0) x[p] = float(std::clamp(y_[p], low(p), high(p)));
-        }
-        for (std::size_t p = 0; p < k_; ++p) {
-            if (link_[p] >= 0) x[p] = float(std::clamp(y_[p], low(p), high(p)));
-        }
+    void write(float* x) {
+        clamp_to_bounds();
+        for (std::size_t p = 0; p < k_; ++p) x[p] = float(y_[p]);
     }
 
 private:
@@ -149,6 +139,16 @@ private:
     }
     double high(std::size_t p) const {
         return link_[p] >= 0 ? double(friction_[p]) * y_[std::size_t(link_[p])] : double(upper_[p]);
+    }
+    // Each row into its bounds, the normals first: a linked row's bounds
+    // follow its normal's clamped impulse.
+    void clamp_to_bounds() {
+        for (std::size_t p = 0; p < k_; ++p) {
+            if (link_[p] < 0) y_[p] = std::clamp(y_[p], low(p), high(p));
+        }
+        for (std::size_t p = 0; p < k_; ++p) {
+            if (link_[p] >= 0) y_[p] = std::clamp(y_[p], low(p), high(p));
+        }
     }
     // The side of its cone a held linked row stands on.
     double edge(std::size_t p) const { return held_[p] == Held::kUpper ? 1.0 : -1.0; }
