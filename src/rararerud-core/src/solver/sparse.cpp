@@ -3,6 +3,7 @@
 #include "rararerud_core/solver/block_sweep.hpp"
 #include "rararerud_core/solver/common.hpp"
 #include "rararerud_core/solver/fixed_point_stop.hpp"
+#include "rararerud_core/solver/impulse_mixing.hpp"
 #include "rararerud_core/solver/sweep_direction.hpp"
 #include "rararerud_core/solver/sweep_schedule.hpp"
 #include "rararerud_core/solver/unilateral_bounds.hpp"
@@ -266,11 +267,27 @@ void warm_start(ImpulseDynamicSystem& system, const ImpulseResponseCache& eq_res
     if (nu > 0) warm_start_apply(uni_responses, lambda, nu, vel);
 }
 
+// The impulses become `mixing`'s proposal held within their bounds, the
+// normals first as the friction rows' bounds follow them, and u follows.
+void take_mixed(const UnilateralConstraintsView& uni, const ImpulseResponseCache& responses, ImpulseMixing& mixing,
+                std::span<float> lambda, std::span<float> vel) {
+    for (const bool tangents : {false, true}) {
+        for (std::size_t i = 0; i < lambda.size(); ++i) {
+            if (uni.tangent_friction[i].is_tangent() != tangents) continue;
+            const float held = lin_eq_solver::clamp(mixing.mixed(i), unilateral_bounds(uni, lambda, i));
+            const float delta = held - lambda[i];
+            lambda[i] = held;
+            if (std::abs(delta) > kApplyThreshold) apply_response(responses.row(i), delta, vel);
+        }
+    }
+    mixing.took();
+}
+
 // Sweeps the equality rows, then the unilateral ones, until both families
 // stop, one hits a non-finite update or the sweeps reach the cap.
 void iterate_families(ImpulseDynamicSystem& system, const ImpulseResponseCache& eq_responses,
                       const ImpulseResponseCache& uni_responses, const PrecomputeWScratch& scratch,
-                      std::span<float> vel, IslandSolverOutput& output) {
+                      ImpulseMixing& mixing, std::span<float> vel, IslandSolverOutput& output) {
     const SolverOptions& options = system.options;
     const UnilateralConstraintsView& uni = system.constraints->unilateral;
     const std::size_t ne = system.num_equality_rows(), nu = system.num_unilateral_rows();
@@ -282,6 +299,10 @@ void iterate_families(ImpulseDynamicSystem& system, const ImpulseResponseCache& 
     FixedPointStop stop_e;
     SweepSchedule schedule(sweep_order(options.solver_type, uni, system.mass_matrix));
     SparseRows rows{options, uni, uni_responses, scratch, schedule.order(), system.lambda, vel};
+    // Bodies resting on each other, swept forward and back, mix their
+    // impulses at each period's end.
+    const bool mixes = options.solver_type == SolverType::PGS && schedule.order().period == kAlternatingPeriod;
+    if (mixes) mixing.start(system.lambda);
     while (options.max_iterations > 0) {
         ++sweeps;
         Pass pass_e;
@@ -294,6 +315,14 @@ void iterate_families(ImpulseDynamicSystem& system, const ImpulseResponseCache& 
         if (non_finite_u) break;
         rows.pass.converged = schedule.converged(rows.pass.converged, rows.pass.residual, system.lambda, options.tolerance);
         last_u = rows.pass;
+        if (mixes && !schedule.backward() && (!last_u.converged || !mixing.judged())) {
+            const bool mix = mixing.wants_mix(system.lambda, options.tolerance);
+            last_u.converged = last_u.converged && mixing.judged();
+            if (!last_u.converged) {
+                if (mix) take_mixed(uni, uni_responses, mixing, system.lambda, vel);
+                mixing.started(system.lambda);
+            }
+        }
         if ((last_e.converged && last_u.converged) || sweeps == options.max_iterations) break;
     }
     // A family is flagged when it met a non-finite update or ended unconverged.
@@ -342,7 +371,8 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
                                                scratch.eq_effective_diagonal);
         const auto uni_responses = prepare_unilateral(system, *factored, scratch);
         warm_start(system, *eq_responses, *uni_responses, vel);
-        iterate_families(system, *eq_responses, *uni_responses, scratch, vel, output);
+        auto mixing = system.pool.take<ImpulseMixing>();
+        iterate_families(system, *eq_responses, *uni_responses, scratch, *mixing, vel, output);
     }
 
     solve_factor_factored_inertia_matrix(system.mass_matrix, *factored, vel);

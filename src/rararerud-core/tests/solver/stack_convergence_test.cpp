@@ -150,3 +150,23 @@ TEST(FixedPointStop, IsNearOnlyWhenTheChangesShrinkFastEnoughForTheDistanceLeftO
     EXPECT_FALSE(stop.converged(false, 0.0f, impulses, 1e-3f));
     EXPECT_EQ(stop.reason(), R::kRowsUnsettled);
 }
+
+TEST(StackConvergence, ATallStackSweptForwardAndBackIsMixedToItsFixedPointInAFewOfThePlainSweeps) {
+    // Twenty boxes contract by under 1 % a sweep along the slowest mode: the
+    // sparse back end mixes the impulses over the sweeps, the dense one
+    // sweeps plainly (590 sweeps), and both end near the fixed point.
+    const Backend dense = [](sv::ImpulseDynamicSystem& s) { return sv::solve_dense(s); };
+    const Backend sparse = [](sv::ImpulseDynamicSystem& s) { return sv::solve_sparse(s); };
+    std::vector<std::uint64_t> sweeps;
+    for (const Backend& backend : {dense, sparse}) {
+        st::IslandData d = stack(20, 0.03f);
+        d.options.max_iterations = 5000;
+        sv::ImpulseDynamicSystem system = d.system(vorrik_utils::mem::mem_pool());
+        sweeps.push_back(backend(system).unilateral_iter_result.num_iter);
+        const float largest = 20.0f * kG * d.dt;
+        float worst = 0.0f;
+        for (std::size_t k = 0; k < 20; ++k) worst = std::max(worst, std::abs(d.lambda[k] - float(20 - k) * kG * d.dt));
+        EXPECT_LT(worst, 2.0f * d.options.tolerance * largest) << sweeps.size();
+    }
+    EXPECT_LT(sweeps[1] * 4, sweeps[0]);
+}
