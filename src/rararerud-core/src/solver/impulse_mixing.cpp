@@ -17,7 +17,8 @@ constexpr std::size_t kPlainPeriodsJudged = 2;
 void ImpulseMixing::start(std::span<const float> impulses) {
     const std::size_t rows = impulses.size();
     rows_ = rows;
-    periods_ = history_ = oldest_ = plain_periods_ = 0;
+    history_ = oldest_ = plain_periods_ = 0;
+    first_ = true;
     mixed_any_ = from_mix_ = undo_ = given_up_ = false;
     last_norm_ = 0.0;
     start_.resize(rows);
@@ -38,7 +39,8 @@ bool ImpulseMixing::wants_mix(std::span<const float> swept, float tolerance) {
         largest = std::max(largest, std::abs(swept[i]));
     }
     norm = std::sqrt(norm);
-    const bool first = periods_++ == 0;
+    const bool first = first_;
+    first_ = false;
     const bool shrank = !first && norm < last_norm_;
     ++plain_periods_;
     undo_ = false;

@@ -46,9 +46,9 @@ public:
 
 private:
     std::size_t rows_ = 0;
-    std::size_t periods_ = 0;  // periods seen this solve
     std::size_t history_ = 0;  // columns of `df_` and `dg_` in use
     std::size_t oldest_ = 0;   // the column the next one replaces
+    bool first_ = true;        // no period seen yet this solve
     bool mixed_any_ = false;   // a mix was taken this solve
     bool from_mix_ = false;    // the last period started from a mix
     bool undo_ = false;        // the proposal is the sweeps' impulses before the mix
