@@ -31,11 +31,20 @@ void ImpulseMixing::start(std::span<const float> impulses) {
 
 bool ImpulseMixing::wants_mix(std::span<const float> swept, float tolerance) {
     const std::size_t n = rows_;
+    // This period's f, and the changes of f and g since the last period into
+    // the column the next change replaces: kept only where the period shrank
+    // |f|. g_ itself waits, as going back from a mix needs it.
+    float* df = df_.data() + oldest_ * n;
+    float* dg = dg_.data() + oldest_ * n;
     double norm = 0.0;
     float largest = 0.0f;
     for (std::size_t i = 0; i < n; ++i) {
-        const double f = double(swept[i]) - start_[i];
-        norm += f * f;
+        const float f = swept[i] - start_[i];
+        df[i] = f - f_[i];
+        dg[i] = swept[i] - g_[i];
+        f_[i] = f;
+        const double wide = double(swept[i]) - start_[i];
+        norm += wide * wide;
         largest = std::max(largest, std::abs(swept[i]));
     }
     norm = std::sqrt(norm);
@@ -55,37 +64,40 @@ bool ImpulseMixing::wants_mix(std::span<const float> swept, float tolerance) {
     if (first || !shrank) {
         history_ = oldest_ = 0;
     } else {
-        float* df = df_.data() + oldest_ * n;
-        float* dg = dg_.data() + oldest_ * n;
-        for (std::size_t i = 0; i < n; ++i) {
-            df[i] = (swept[i] - start_[i]) - f_[i];
-            dg[i] = swept[i] - g_[i];
-        }
         oldest_ = (oldest_ + 1) % kDepth;
         history_ = std::min(history_ + 1, kDepth);
     }
-    for (std::size_t i = 0; i < n; ++i) {
-        f_[i] = swept[i] - start_[i];
-        g_[i] = swept[i];
-    }
     last_norm_ = norm;
-    if (history_ == 0) return false;
 
-    // gamma minimises |f - dF gamma|; the mix is g - dG gamma.
+    // gamma minimises |f - dF gamma|; the mix is g - dG gamma. The normal
+    // equations' sums run over the rows as g_ takes this period's impulses.
+    static_assert(kDepth == 2, "the sums below are written out for two columns");
+    const float* d0 = df_.data();
+    const float* d1 = df_.data() + n;
+    double b0 = 0.0, b1 = 0.0, d00 = 0.0, d10 = 0.0, d11 = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        g_[i] = swept[i];
+        if (history_ == 0) continue;
+        const double f = f_[i];
+        const double a0 = d0[i];
+        b0 += a0 * f;
+        d00 += a0 * a0;
+        if (history_ == 1) continue;
+        const double a1 = d1[i];
+        b1 += a1 * f;
+        d10 += a1 * a0;
+        d11 += a1 * a1;
+    }
+    if (history_ == 0) return false;
     const auto m = Eigen::Index(history_);
     Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, 0, kDepth, kDepth> normal(m, m);
     Eigen::Matrix<double, Eigen::Dynamic, 1, 0, kDepth, 1> rhs(m);
-    for (Eigen::Index a = 0; a < m; ++a) {
-        const float* da = df_.data() + std::size_t(a) * n;
-        double b = 0.0;
-        for (std::size_t i = 0; i < n; ++i) b += double(da[i]) * f_[i];
-        rhs[a] = b;
-        for (Eigen::Index c = 0; c <= a; ++c) {
-            const float* dc = df_.data() + std::size_t(c) * n;
-            double s = 0.0;
-            for (std::size_t i = 0; i < n; ++i) s += double(da[i]) * dc[i];
-            normal(a, c) = normal(c, a) = s;
-        }
+    normal(0, 0) = d00;
+    rhs[0] = b0;
+    if (m == 2) {
+        normal(1, 0) = normal(0, 1) = d10;
+        normal(1, 1) = d11;
+        rhs[1] = b1;
     }
     // Nearly parallel changes leave the least squares ill-posed: a relative
     // ridge keeps the step bounded.
@@ -102,13 +114,6 @@ bool ImpulseMixing::wants_mix(std::span<const float> swept, float tolerance) {
         if (std::abs(mixed(i) - swept[i]) > allowed) return true;
     }
     return false;
-}
-
-float ImpulseMixing::mixed(std::size_t i) const {
-    double x = g_[i];
-    if (undo_) return float(x);
-    for (std::size_t a = 0; a < history_; ++a) x -= gamma_[a] * dg_[a * rows_ + i];
-    return float(x);
 }
 
 void ImpulseMixing::took() {

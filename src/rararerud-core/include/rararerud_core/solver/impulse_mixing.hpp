@@ -33,7 +33,12 @@ public:
     /// history.
     bool wants_mix(std::span<const float> swept, float tolerance);
     /// Row i's impulse as proposed, before it is held within its bounds.
-    float mixed(std::size_t i) const;
+    float mixed(std::size_t i) const {
+        double x = g_[i];
+        if (undo_) return float(x);
+        for (std::size_t a = 0; a < history_; ++a) x -= gamma_[a] * dg_[a * rows_ + i];
+        return float(x);
+    }
     /// The proposal was taken.
     void took();
     /// The impulses the next period starts from.
