@@ -2,8 +2,6 @@
 
 #include "vorrik_utils/check.hpp"
 
-#include <optional>
-
 namespace rararerud_broadphase::broad_phase {
 
 namespace {
@@ -24,19 +22,15 @@ std::optional<std::uint64_t> nearest_non_virtual_ancestor(const LowPhyScene& sce
 
 }  // namespace
 
+ColliderOwner collider_owner(const LowPhyScene& scene, std::uint64_t c) {
+    const ColliderParent& parent = vorrik_utils::check::at(scene.colliders, c).parent;
+    ColliderOwner owner{parent.kind == ColliderParent::Kind::Mocap, parent.index, std::nullopt};
+    if (!owner.mocap && owner.index != 0) owner.above = nearest_non_virtual_ancestor(scene, owner.index);
+    return owner;
+}
+
 bool is_owner_pair_skipped(const LowPhyScene& scene, std::uint64_t a, std::uint64_t b) {
-    const ColliderParent& pa = vorrik_utils::check::at(scene.colliders, a).parent;
-    const ColliderParent& pb = vorrik_utils::check::at(scene.colliders, b).parent;
-    const bool mocap_a = pa.kind == ColliderParent::Kind::Mocap;
-    const bool mocap_b = pb.kind == ColliderParent::Kind::Mocap;
-    const bool world_a = !mocap_a && pa.index == 0;
-    const bool world_b = !mocap_b && pb.index == 0;
-    if ((mocap_a && (mocap_b || world_b)) || (mocap_b && world_a)) return true;
-    if (mocap_a || mocap_b) return false;
-    if (pa.index == pb.index) return true;
-    if (world_a || world_b) return false;
-    return nearest_non_virtual_ancestor(scene, pb.index) == pa.index ||
-           nearest_non_virtual_ancestor(scene, pa.index) == pb.index;
+    return is_owner_pair_skipped(collider_owner(scene, a), collider_owner(scene, b));
 }
 
 }  // namespace rararerud_broadphase::broad_phase

@@ -41,18 +41,6 @@ void ContactConstraints::clear() {
     roll_axes.clear();
 }
 
-void ColliderToContactMap::add(std::uint64_t collider, std::uint64_t contact) {
-    const std::uint64_t entry = entries.size();
-    entries.push_back({contact, kNone});
-    Head& head = vorrik_utils::check::at(heads, collider);
-    if (head.first == kNone) {
-        head = {entry, entry};
-    } else {
-        entries[head.last].next = entry;
-        head.last = entry;
-    }
-}
-
 void ColliderToContactMap::clear(std::uint64_t num_colliders) {
     entries.clear();
     heads.assign(num_colliders, Head{});

@@ -53,42 +53,76 @@ bool trusts_feature_ids(const phys_collision::Shape& a, const phys_collision::Sh
 
 std::uint64_t owner_link(const Collider& c) { return c.parent.kind == ColliderParent::Kind::Mocap ? 0 : c.parent.index; }
 
-// Starts a run of the pose cache: entries of earlier runs become stale.
-void start_pose_run(CollisionDetector& detector, std::size_t colliders) {
-    if (detector.pose_runs.size() != colliders || ++detector.run == 0) {
-        detector.pose_runs.assign(colliders, 0);
+using Entry = CollisionDetector::ColliderEntry;
+
+// Starts a run of the collider entries: entries of earlier runs become stale.
+void start_run(CollisionDetector& detector, std::size_t colliders) {
+    if (detector.colliders.size() != colliders || ++detector.run == 0) {
+        detector.colliders.assign(colliders, Entry{});
         detector.run = 1;
     }
-    detector.poses.resize(colliders);
 }
 
-const WorldPose& cached_pose(CollisionDetector& detector, std::uint64_t index, const Collider& c,
-                             const DetectorInputs& in, const Eigen::Quaternionf& axis_rotation) {
-    WorldPose& pose = detector.poses[index];
-    if (detector.pose_runs[index] != detector.run) {
-        pose = pose_of(c, in, axis_rotation);
-        detector.pose_runs[index] = detector.run;
-    }
-    return pose;
+// The parts of an entry are taken out of line: the pair loop mostly finds them taken.
+[[gnu::noinline]] void take_owner(Entry& entry, std::uint32_t run, std::uint64_t index, const DetectorInputs& in) {
+    entry.owner = rararerud_broadphase::broad_phase::collider_owner(in.scene, index);
+    entry.owner_run = run;
+}
+
+[[gnu::noinline]] void take_shape(Entry& entry, std::uint32_t run, std::uint64_t index, const Collider& c,
+                                  const DetectorInputs& in) {
+    entry.shape = convert_shape(sized(c, index, in), &in.complex);
+    entry.shape_run = run;
+}
+
+[[gnu::noinline]] void take_pose(Entry& entry, std::uint32_t run, const Collider& c, const DetectorInputs& in,
+                                 const Eigen::Quaternionf& axis_rotation) {
+    entry.pose = pose_of(c, in, axis_rotation);
+    entry.pose_run = run;
+}
+
+const rararerud_broadphase::broad_phase::ColliderOwner& owner_of(Entry& entry, std::uint32_t run, std::uint64_t index,
+                                                                  const DetectorInputs& in) {
+    if (entry.owner_run != run) take_owner(entry, run, index, in);
+    return entry.owner;
+}
+
+const std::optional<phys_collision::Shape>& shape_of(Entry& entry, std::uint32_t run, std::uint64_t index,
+                                                     const Collider& c, const DetectorInputs& in) {
+    if (entry.shape_run != run) take_shape(entry, run, index, c, in);
+    return entry.shape;
+}
+
+const WorldPose& placed_pose(Entry& entry, std::uint32_t run, const Collider& c, const DetectorInputs& in,
+                             const Eigen::Quaternionf& axis_rotation) {
+    if (entry.pose_run != run) take_pose(entry, run, c, in, axis_rotation);
+    return entry.pose;
 }
 
 void push_pairs(CollisionDetector& detector, std::span<const rc::utils::OrderedPair> candidates,
                 const DetectorInputs& in) {
     const Eigen::Quaternionf axis_rotation = phys_geom::shape_axis_rotation(in.scene.primitive_axis);
-    start_pose_run(detector, in.scene.colliders.size());
+    start_run(detector, in.scene.colliders.size());
+    const std::uint32_t run = detector.run;
     for (const rc::utils::OrderedPair& pair : candidates) {
         const Collider& ca = vorrik_utils::check::at(in.scene.colliders, pair.first);
         const Collider& cb = vorrik_utils::check::at(in.scene.colliders, pair.second);
-        if (rararerud_broadphase::broad_phase::is_owner_pair_skipped(in.scene, pair.first, pair.second)) continue;
-        const std::optional<phys_collision::Shape> sa = convert_shape(sized(ca, pair.first, in), &in.complex);
-        const std::optional<phys_collision::Shape> sb = convert_shape(sized(cb, pair.second, in), &in.complex);
+        // One entry per collider: the checks above cover these.
+        Entry& ea = detector.colliders[pair.first];
+        Entry& eb = detector.colliders[pair.second];
+        if (rararerud_broadphase::broad_phase::is_owner_pair_skipped(owner_of(ea, run, pair.first, in),
+                                                                     owner_of(eb, run, pair.second, in))) {
+            continue;
+        }
+        const std::optional<phys_collision::Shape>& sa = shape_of(ea, run, pair.first, ca, in);
+        const std::optional<phys_collision::Shape>& sb = shape_of(eb, run, pair.second, cb, in);
         if (!sa || !sb) continue;
         // The narrow phase has no test for two planes; such pairs touch nowhere.
         if (std::holds_alternative<shape::InfinitePlane>(*sa) && std::holds_alternative<shape::InfinitePlane>(*sb)) {
             continue;
         }
-        const WorldPose& pa = cached_pose(detector, pair.first, ca, in, axis_rotation);
-        const WorldPose& pb = cached_pose(detector, pair.second, cb, in, axis_rotation);
+        const WorldPose& pa = placed_pose(ea, run, ca, in, axis_rotation);
+        const WorldPose& pb = placed_pose(eb, run, cb, in, axis_rotation);
         const float margin = material::pair_margin(in.collision.override_contact_margin, ca.margin, cb.margin);
         const std::uint64_t id = detector.pairs.size();
         detector.batches.push(id, {*sa, *sb, pb.position - pa.position, pa.rotation, pb.rotation},

@@ -1,21 +1,10 @@
 #include "rararerud_collision/low/material.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <type_traits>
 #include <variant>
 
 namespace rararerud_collision::low::material {
-
-float max_ignoring_nan(float a, float b) {
-    if (std::isnan(a)) return b;
-    if (std::isnan(b)) return a;
-    return std::max(a, b);
-}
-
-float pair_margin(std::optional<float> override_margin, float margin_a, float margin_b) {
-    return override_margin ? *override_margin : max_ignoring_nan(margin_a, margin_b);
-}
 
 ConstraintForceModel apply_override(const ConstraintForceModel& model,
                                     const tarquen_scene_descriptor::physics::ForceOverride& force_override) {

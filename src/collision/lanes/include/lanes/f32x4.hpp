@@ -91,6 +91,10 @@ inline F32x4 select(Mask4 mask, F32x4 if_true, F32x4 if_false) {
 /// up in lane i of row j.
 inline void transpose(F32x4& r0, F32x4& r1, F32x4& r2, F32x4& r3) { _MM_TRANSPOSE4_PS(r0.v, r1.v, r2.v, r3.v); }
 
+/// Lanes 1, 2, 3 of `a` moved down into lanes 0, 1, 2 (lane 3 keeps lane 3):
+/// the last three of four floats loaded from one float before them.
+inline F32x4 drop_first_lane(F32x4 a) { return F32x4(_mm_permute_ps(a.v, _MM_SHUFFLE(3, 3, 2, 1))); }
+
 inline Mask4 is_nan(F32x4 a) { return Mask4(_mm_cmp_ps(a.v, a.v, _CMP_UNORD_Q)); }
 
 /// The smaller lane; the other operand where one is NaN.

@@ -4,12 +4,14 @@
 // (margin included) and a world bound, each either a box or, for an infinite
 // plane, something without extent.
 
+#include "lanes/f32x4.hpp"
 #include "phys_geom/aabb3.hpp"
 
 #include <Eigen/Core>
 #include <Eigen/Geometry>
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <variant>
 
@@ -48,11 +50,20 @@ using ColliderLocalBound = std::variant<Aabb3, InfiniteLocalBound>;
 /// A collider's world box, or for an infinite collider its world pose.
 using ColliderWorldBound = std::variant<Aabb3, Pose>;
 
+static_assert(sizeof(Aabb3) == 6 * sizeof(float) && offsetof(Aabb3, max) == 3 * sizeof(float),
+              "overlaps reads a box as six packed floats");
+
 /// Strict overlap on all three axes: touching boxes do not overlap and a NaN
-/// comparison fails. Evaluated without branches: its outcome is hard to predict.
+/// comparison fails. Evaluated without branches, its outcome being hard to
+/// predict, and in lanes: the walk tests boxes at every step. Each box is
+/// read as its first four and its last four floats, so nothing past it.
 inline bool overlaps(const Aabb3& a, const Aabb3& b) {
-    return (a.min.x() < b.max.x()) & (b.min.x() < a.max.x()) & (a.min.y() < b.max.y()) & (b.min.y() < a.max.y()) &
-           (a.min.z() < b.max.z()) & (b.min.z() < a.max.z());
+    const lanes::F32x4 a_min = lanes::F32x4::load(a.min.data());
+    const lanes::F32x4 b_min = lanes::F32x4::load(b.min.data());
+    const lanes::F32x4 a_max = lanes::drop_first_lane(lanes::F32x4::load(a.min.data() + 2));
+    const lanes::F32x4 b_max = lanes::drop_first_lane(lanes::F32x4::load(b.min.data() + 2));
+    // Lane 3 compares a max with a max: not an axis.
+    return (((a_min < b_max) & (b_min < a_max)).bitmask() & 0b111) == 0b111;
 }
 
 /// Unions `box` into `target`; the first box to reach an absent target becomes it.

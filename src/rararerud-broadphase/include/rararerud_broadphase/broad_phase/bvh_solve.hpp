@@ -176,12 +176,17 @@ private:
         std::reverse(stack.node_stack.begin() + static_cast<std::ptrdiff_t>(first_pushed), stack.node_stack.end());
     }
 
-    void drain_self_vs_subtree(spatial_acc::bvh::TestStack& stack) {
-        while (!stack.aabb_vs_node.empty()) {
+    /// Inlined: most calls find nothing queued.
+    [[gnu::always_inline]] void drain_self_vs_subtree(spatial_acc::bvh::TestStack& stack) {
+        if (!stack.aabb_vs_node.empty()) drain_queued_self_vs_subtree(stack);
+    }
+
+    void drain_queued_self_vs_subtree(spatial_acc::bvh::TestStack& stack) {
+        do {
             const auto [x, y] = stack.aabb_vs_node.back();
             stack.aabb_vs_node.pop_back();
             self_vs_subtree(stack, x, y);
-        }
+        } while (!stack.aabb_vs_node.empty());
     }
 
     /// Whether the self-against-subtree step (x, y) gets past its first

@@ -56,7 +56,13 @@ class LinkQuerier {
 public:
     LinkQuerier(std::span<const tarquen_math::spatial::transform::PluckerTransform> transforms, const NodeTable& table,
                 std::span<const std::optional<Aabb3>> node_local_aabbs)
-        : transforms_(transforms), table_(table), node_local_aabbs_(node_local_aabbs) {}
+        : transforms_(transforms),
+          parents_(table.parents),
+          begins_(table.begins.data()),
+          children_(table.children.data()),
+          colliders_(table.colliders.data()),
+          collider_nodes_(table.collider_nodes),
+          node_local_aabbs_(node_local_aabbs) {}
 
     /// The node's world pose (the transform's Eᵀ and r).
     Frame get_world_pose(std::uint64_t node) const {
@@ -72,7 +78,7 @@ public:
 
     /// A link's parent link (none for the world link); node 0 for a mocap node.
     std::optional<std::uint64_t> get_parent(std::uint64_t node) const {
-        const std::uint64_t parent = table_.parents[node];
+        const std::uint64_t parent = parents_[node];
         return parent == NodeTable::kNoParent ? std::nullopt : std::optional(parent);
     }
 
@@ -82,31 +88,31 @@ public:
     /// Node 0: the root children; a link: its child links; a mocap node: none.
     [[gnu::always_inline]] std::span<const std::uint64_t> get_children(std::uint64_t node) const {
         const std::uint64_t first = begin(node).children;
-        return {table_.children.data() + first, table_.begins[node + 1].children - first};
+        return {children_ + first, begins_[node + 1].children - first};
     }
 
     /// The colliders the link or mocap body owns, in scene order.
     [[gnu::always_inline]] std::span<const std::uint64_t> get_colliders(std::uint64_t node) const {
         const std::uint64_t first = begin(node).colliders;
-        return {table_.colliders.data() + first, table_.begins[node + 1].colliders - first};
+        return {colliders_ + first, begins_[node + 1].colliders - first};
     }
 
     /// The node owning collider `c`.
     [[gnu::always_inline]] std::uint64_t collider_node(std::uint64_t c) const {
-        if (c >= table_.collider_nodes.size()) index_out_of_bounds(table_.collider_nodes.size(), c);
-        return table_.collider_nodes[c];
+        if (c >= collider_nodes_.size()) index_out_of_bounds(collider_nodes_.size(), c);
+        return collider_nodes_[c];
     }
 
     const std::optional<Aabb3>& local_aabb(std::uint64_t node) const { return node_local_aabbs_[node]; }
 
-    std::uint64_t len() const { return table_.parents.size(); }
+    std::uint64_t len() const { return parents_.size(); }
     bool is_empty() const { return len() == 0; }
 
 private:
     /// "index out of bounds" for a node at or beyond `len()`.
     [[gnu::always_inline]] const NodeTable::Begin& begin(std::uint64_t node) const {
         if (node >= len()) index_out_of_bounds(len(), node);
-        return table_.begins[node];
+        return begins_[node];
     }
 
     /// The "index out of bounds" panic, kept out of line so that the
@@ -114,7 +120,13 @@ private:
     [[noreturn]] static void index_out_of_bounds(std::uint64_t len, std::uint64_t index);
 
     std::span<const tarquen_math::spatial::transform::PluckerTransform> transforms_;
-    const NodeTable& table_;
+    // The table's lists, read straight from their storage: the table stays
+    // as it is while a querier reads it.
+    std::span<const std::uint64_t> parents_;
+    const NodeTable::Begin* begins_;
+    const std::uint64_t* children_;
+    const std::uint64_t* colliders_;
+    std::span<const std::uint64_t> collider_nodes_;
     std::span<const std::optional<Aabb3>> node_local_aabbs_;
 };
 

@@ -12,6 +12,7 @@
 #include "rararerud_collision/low/surface_vel.hpp"
 #include "rararerud_core/utils/ordered_pair.hpp"
 #include "tarquen_scene_descriptor/force.hpp"
+#include "vorrik_utils/check.hpp"
 
 #include <Eigen/Core>
 
@@ -143,7 +144,18 @@ struct ColliderToContactMap {
     /// Indexed by collider; `first` is `kNone` for a collider without contacts.
     std::vector<Head> heads;
 
-    void add(std::uint64_t collider, std::uint64_t contact);
+    /// Inline: the stage adds two entries per contact.
+    void add(std::uint64_t collider, std::uint64_t contact) {
+        const std::uint64_t entry = entries.size();
+        entries.push_back({contact, kNone});
+        Head& head = vorrik_utils::check::at(heads, collider);
+        if (head.first == kNone) {
+            head = {entry, entry};
+        } else {
+            entries[head.last].next = entry;
+            head.last = entry;
+        }
+    }
     /// Calls `visit(contact)` for each contact of `collider`, in list order;
     /// nothing for a collider beyond the table.
     template <class Visit>

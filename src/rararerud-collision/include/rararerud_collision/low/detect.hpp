@@ -12,6 +12,7 @@
 #include "phys_collision/collision_tasks/batches.hpp"
 #include "phys_collision/height_field/plugin.hpp"
 #include "phys_collision/shape.hpp"
+#include "rararerud_broadphase/broad_phase/owner_skip.hpp"
 #include "rararerud_core/model/collider.hpp"
 #include "rararerud_core/model/scene.hpp"
 #include "rararerud_core/utils/ordered_pair.hpp"
@@ -68,13 +69,22 @@ struct CollisionDetector {
         Eigen::Vector3f position = Eigen::Vector3f::Zero();
     };
 
+    /// What a run has found out about one collider, each part taken when a
+    /// pair of the run first needs it: a collider in many pairs is looked
+    /// at once per run. Each part's run tells which run it belongs to; 0 is no run.
+    struct ColliderEntry {
+        rararerud_broadphase::broad_phase::ColliderOwner owner;
+        std::optional<phys_collision::Shape> shape;
+        ColliderPose pose;
+        std::uint32_t owner_run = 0;
+        std::uint32_t shape_run = 0;
+        std::uint32_t pose_run = 0;
+    };
+
     phys_collision::collision_tasks::Batches batches;
     std::vector<PairInfo> pairs;
-    /// Per collider its pose, taken when a pair of this run first needs it:
-    /// a collider in many pairs is placed once per run.
-    std::vector<ColliderPose> poses;
-    /// Per collider the run whose pose `poses` holds; 0 is no run.
-    std::vector<std::uint32_t> pose_runs;
+    /// Per collider.
+    std::vector<ColliderEntry> colliders;
     std::uint32_t run = 0;
 
     /// Batches that know the height-field plug-in, so height-field colliders collide.

@@ -6,7 +6,9 @@
 
 #include "tarquen_scene_descriptor/physics.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -15,12 +17,20 @@ namespace rararerud_collision::low::material {
 using rararerud_core::model::collider::PhysMaterial;
 using tarquen_scene_descriptor::force::ConstraintForceModel;
 
+// The two below run once per candidate pair and per contact: inline.
+
 /// The larger of two values, a NaN on one side giving the other.
-float max_ignoring_nan(float a, float b);
+inline float max_ignoring_nan(float a, float b) {
+    if (std::isnan(a)) return b;
+    if (std::isnan(b)) return a;
+    return std::max(a, b);
+}
 
 /// A pair's contact margin: the override when set, else the larger of the
 /// two colliders' margins.
-float pair_margin(std::optional<float> override_margin, float margin_a, float margin_b);
+inline float pair_margin(std::optional<float> override_margin, float margin_a, float margin_b) {
+    return override_margin ? *override_margin : max_ignoring_nan(margin_a, margin_b);
+}
 
 /// One contact's mixed material: force model, friction coefficients and condim.
 struct ContactMaterial {

@@ -14,14 +14,20 @@ struct OrderedPair {
     std::uint64_t second = 0;
 
     /// Stops with "OrderedPair cannot have the same indices" when a == b.
-    static OrderedPair from(std::pair<std::uint64_t, std::uint64_t> pair) {
+    [[gnu::always_inline]] static OrderedPair from(std::pair<std::uint64_t, std::uint64_t> pair) {
         const auto [a, b] = pair;
-        if (a == b) vorrik_utils::panic("OrderedPair cannot have the same indices");
+        if (a == b) same_indices();
         return {std::min(a, b), std::max(a, b)};
     }
 
     friend bool operator==(const OrderedPair&, const OrderedPair&) = default;
     friend auto operator<=>(const OrderedPair&, const OrderedPair&) = default;
+
+private:
+    /// Kept out of line: `from` is inlined into loops that make pairs one by one.
+    [[noreturn, gnu::noinline, gnu::cold]] static void same_indices() {
+        vorrik_utils::panic("OrderedPair cannot have the same indices");
+    }
 };
 
 }  // namespace rararerud_core::utils
