@@ -25,10 +25,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numeric>
 #include <optional>
 #include <span>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -42,7 +44,6 @@ namespace cons = rc::pipeline::constraints;
 using cons::buffer::PairDofRow;
 using cons::buffer::UnilateralForceParams;
 using low::data::ContactData;
-using low::data::ContactLambdaKey;
 using low::data::ReferenceMassMemory;
 using Masses = ReferenceMassMemory::Masses;
 using MassKey = ReferenceMassMemory::Key;
@@ -113,6 +114,19 @@ float soft_hold_depth(const low::data::ConstraintForceModel& model, bool damping
     if (!(probe.velocity_bias < 0.0f) || !(softness > 0.0f)) return 0.0f;
     const float depth = softness * kSoftHoldAcceleration * dt * kProbe / -probe.velocity_bias;
     return std::isfinite(depth) ? depth : 0.0f;
+}
+
+/// Whether `a` and `b` are one case with the same bits in every number, so
+/// that what is worked out from one holds for the other to the bit.
+bool same_bits(const low::data::ConstraintForceModel& a, const low::data::ConstraintForceModel& b) {
+    if (a.value.index() != b.value.index()) return false;
+    return std::visit(
+        [&](const auto& x) {
+            using Case = std::decay_t<decltype(x)>;
+            static_assert(std::is_trivially_copyable_v<Case> && sizeof(Case) % sizeof(float) == 0);
+            return std::memcmp(&x, std::get_if<Case>(&b.value), sizeof(Case)) == 0;
+        },
+        a.value);
 }
 
 /// The overlap a soft row against the fixed world holds. Its zero-force
@@ -253,8 +267,16 @@ struct RowBuilder {
     /// Whether the projected sweeps solve the rows (every solver but Newton).
     bool sweeps;
     float dt;
+    /// The last force model whose `soft_hold_depth` was worked out, and that
+    /// depth: a world's contacts against the ground mostly share one model.
+    std::optional<std::pair<low::data::ConstraintForceModel, float>> last_hold_depth = std::nullopt;
 
-    float warm_start(const ContactLambdaKey& key) const { return set.impulses.find(key).value_or(0.0f); }
+    float hold_depth(const low::data::ConstraintForceModel& model) {
+        if (!last_hold_depth || !same_bits(last_hold_depth->first, model)) {
+            last_hold_depth.emplace(model, soft_hold_depth(model, damping_clamp, dt));
+        }
+        return last_hold_depth->second;
+    }
 
     /// `row` plus t·w at each moving-surface entry's DOF, columns ascending
     /// and each once: the row then measures slip against the moving surface.
@@ -316,7 +338,6 @@ struct RowBuilder {
         const low::data::ContactRecord& c = set.contacts[active.contact];
         const auto pair = low::data::OrderedPair::from({c.collider_a, c.collider_b});
         rows.pair_paths(c);
-        ContactLambdaKey key{pair.first, pair.second, c.feature_id, 0};
 
         const Eigen::Vector3f& n = c.normal;
         const low::data::ForceEntry& entry = vorrik_utils::check::at(pipeline.constraints.force_entries, active.force_entry);
@@ -338,7 +359,7 @@ struct RowBuilder {
             at_centres = masses.at_centres;
             if (needs_own) {
                 if (holds) {
-                    const float spring_depth = soft_hold_depth(entry.model, damping_clamp, dt);
+                    const float spring_depth = hold_depth(entry.model);
                     // A hold at the middle of a band wider than twice the
                     // spring's depth is no share of the load and stays:
                     // faded, it made a ball resting in a 2 mm margin chatter.
@@ -360,7 +381,7 @@ struct RowBuilder {
                 normal_params = held_push_out(normal_params, *held_impulse);
             }
         }
-        const float warm_normal = warm_start(key);
+        const float warm_normal = held_contacts.last_impulse(i, 0);
         const auto normal = buffer.push(linear_row(n), normal_params, warm_normal);
         if (!normal.pushed) return;
         record(normal.constraint_index, i, 0, ContactRowKind::Normal);
@@ -371,13 +392,12 @@ struct RowBuilder {
         // stands in for it on the contact's first step.
         std::optional<float> fixed_normal;
         if (held_impulse && sweeps) {
-            fixed_normal = std::clamp(set.impulses.find(key).value_or(*held_impulse), 0.0f, *held_impulse);
+            fixed_normal = std::clamp(held_contacts.last[i].find(0).value_or(*held_impulse), 0.0f, *held_impulse);
         }
         const auto push_friction = [&](const auto& jacobian, float friction, ContactRowKind kind) {
-            key.sub_index = sub_index;
             const auto result = buffer.push(
                 jacobian, fixed_normal ? held_friction_params(friction, *fixed_normal) : friction_params(normal_row, friction),
-                warm_start(key));
+                held_contacts.last_impulse(i, sub_index));
             if (result.pushed) record(result.constraint_index, i, sub_index, kind);
             ++sub_index;
         };
@@ -393,14 +413,14 @@ struct RowBuilder {
                 const auto& axis = vorrik_utils::check::at(axes.slide_axes, active.slide_axes.first + k);
                 const SlideHold hold = held_contacts.holds[i];
                 if (hold != SlideHold::kFree) {
-                    key.sub_index = sub_index;
                     UnilateralForceParams params =
                         pulling_back(friction_params(normal_row, axis.friction),
                                      held_contacts.slips[active.slide_axes.first + k], dt);
                     if (sweeps && hold == SlideHold::kHeld && at_centres && softens_against(*at_centres)) {
                         params = within_cone(params, axis.friction, std::max(warm_normal, 0.0f), *at_centres, dt);
                     }
-                    const auto result = buffer.push(linear_row(axis.direction), params, warm_start(key));
+                    const auto result =
+                        buffer.push(linear_row(axis.direction), params, held_contacts.last_impulse(i, sub_index));
                     if (result.pushed) record(result.constraint_index, i, sub_index, ContactRowKind::Slide);
                     ++sub_index;
                 } else if (moving_a.empty() && moving_b.empty()) {
@@ -496,6 +516,7 @@ void BuildContactConstraints::build_constraints(cons::ConstraintBuildContext& ct
     auto slips = ctx.mems.take_sized<float>(pipeline.constraints.slide_axes.size());
     auto fit = ctx.mems.take<HeldSlipFit>();
     auto measured = ctx.mems.take<std::vector<float>>();
+    auto last = ctx.mems.take<std::vector<low::data::ImpulseMap::ContactImpulses>>();
     const std::uint64_t rows = row_bound(contacts.set.active_contacts);
     ctx.unilateral.reserve_rows(rows);
     vorrik_utils::mem::make_room(pipeline.rows, pipeline.rows.size() + rows);
@@ -522,6 +543,7 @@ void BuildContactConstraints::build_constraints(cons::ConstraintBuildContext& ct
                                *slips,
                                reference ? &contacts.set.reference_masses : nullptr,
                                *measured,
+                               *last,
                                ctx.unilateral.n_cols(),
                                sweeps,
                                ctx.dt};
@@ -540,6 +562,7 @@ void BuildContactConstraints::build_constraints(cons::ConstraintBuildContext& ct
         auto starts = ctx.mems.take<std::vector<std::uint64_t>>();
         in_island_order(scene, hierarchy, contacts.set, *islands, *starts, *order);
     }
+    held_contacts.find_last_impulses();
     for (std::size_t first = 0; first < order->size();) {
         std::size_t last = first + 1;
         while (last < order->size() && (*islands)[(*order)[last]] == (*islands)[(*order)[first]]) ++last;

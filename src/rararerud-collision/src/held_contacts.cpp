@@ -124,36 +124,44 @@ UnilateralForceParams within_cone(UnilateralForceParams params, float friction, 
     return params;
 }
 
-float HeldContacts::last_impulse(const ContactLambdaKey& key) const { return set.impulses.find(key).value_or(0.0f); }
+// Each search starts past the last contact's impulses, where the next
+// contact of the same pair mostly lies.
+void HeldContacts::find_last_impulses() {
+    last.clear();
+    std::size_t from = 0;
+    for (const low::data::ActiveContact& active : set.active_contacts) {
+        if (active.contact >= set.contacts.size()) vorrik_utils::panic("invalid contact index");
+        const low::data::ContactRecord& c = set.contacts[active.contact];
+        const auto pair = low::data::OrderedPair::from({c.collider_a, c.collider_b});
+        last.push_back(set.impulses.find_contact({pair.first, pair.second, c.feature_id, 0}, from));
+    }
+}
 
 /// Whether the contact's last solve held it: pressed and, under Newton,
 /// every slide row inside its bound. Under the projected sweeps a row at
 /// its bound stays held: the pull-back itself takes lightly loaded corners
 /// there, and anchored afresh each time their slips would change from step
 /// to step.
-bool HeldContacts::stuck(ContactLambdaKey key, const low::data::ActiveContact& active, float normal) const {
+bool HeldContacts::stuck(std::uint64_t i, const low::data::ActiveContact& active, float normal) const {
     if (!(normal > 0.0f)) return false;
     if (sweeps) return true;
     for (std::uint32_t k = 0; k < active.slide_axes.count; ++k) {
-        key.sub_index = 1 + k;
         const auto& axis = vorrik_utils::check::at(pipeline.constraints.slide_axes, active.slide_axes.first + k);
-        if (std::abs(last_impulse(key)) >= kSlidingShare * axis.friction * normal) return false;
+        if (std::abs(last_impulse(i, 1 + k)) >= kSlidingShare * axis.friction * normal) return false;
     }
     return true;
 }
 
-Eigen::Vector3f HeldContacts::carried_slip(ContactLambdaKey key, const low::data::ActiveContact& active) const {
+Eigen::Vector3f HeldContacts::carried_slip(std::uint64_t i, const low::data::ActiveContact& active) const {
     return in_tangent_plane(pipeline.constraints.slide_axes, active, [&](std::uint32_t k, const low::data::SlideAxis&) {
-        key.sub_index = 1 + k;
-        return -(kFrictionSoftness * last_impulse(key) * dt / kSlipCorrection);
+        return -(kFrictionSoftness * last_impulse(i, 1 + k) * dt / kSlipCorrection);
     });
 }
 
-bool HeldContacts::slid_at_bound(ContactLambdaKey key, const low::data::ActiveContact& active, float normal) const {
+bool HeldContacts::slid_at_bound(std::uint64_t i, const low::data::ActiveContact& active, float normal) const {
     for (std::uint32_t k = 0; k < active.slide_axes.count; ++k) {
-        key.sub_index = 1 + k;
         const auto& axis = vorrik_utils::check::at(pipeline.constraints.slide_axes, active.slide_axes.first + k);
-        const float impulse = last_impulse(key);
+        const float impulse = last_impulse(i, 1 + k);
         if (std::abs(impulse) >= kSlidingShare * axis.friction * normal && impulse * axis.velocity < 0.0f) return true;
     }
     return false;
@@ -175,11 +183,9 @@ bool HeldContacts::island_slid(std::span<const std::uint64_t> island) const {
         const low::data::ForceEntry& entry =
             vorrik_utils::check::at(pipeline.constraints.force_entries, active.force_entry);
         if (!anchored(active, c, entry, false)) continue;
-        const auto pair = low::data::OrderedPair::from({c.collider_a, c.collider_b});
-        const ContactLambdaKey key{pair.first, pair.second, c.feature_id, 0};
-        const float normal = last_impulse(key);
+        const float normal = last_impulse(i, 0);
         if (!(normal > 0.0f)) continue;
-        if (!slid_at_bound(key, active, normal) || slid_over_step(active).norm() > kMostCreep) return false;
+        if (!slid_at_bound(i, active, normal) || slid_over_step(active).norm() > kMostCreep) return false;
         any = true;
     }
     return any;
@@ -196,7 +202,8 @@ bool HeldContacts::island_slid(std::span<const std::uint64_t> island) const {
 /// crept down by that slip each time (20 µm in 10 s at 80 % of its cone).
 /// When its island crept at its cone and it slid at its bound (`slide`), its
 /// anchor moves on by what it slid over the last step.
-std::optional<Eigen::Vector3f> HeldContacts::held_slip(const low::data::ContactRecord& c, const ContactLambdaKey& key,
+std::optional<Eigen::Vector3f> HeldContacts::held_slip(std::uint64_t i, const low::data::ContactRecord& c,
+                                                       const ContactLambdaKey& key,
                                                        const low::data::ActiveContact& active, const Eigen::Vector3f& p,
                                                        const Eigen::Vector3f& q, float normal, bool held, bool slide,
                                                        std::uint64_t& signature) {
@@ -238,7 +245,7 @@ std::optional<Eigen::Vector3f> HeldContacts::held_slip(const low::data::ContactR
             }
         }
     } else if (normal > 0.0f) {
-        slip = carried_slip(key, active);
+        slip = carried_slip(i, active);
         now.on_b = low::data::to_link(pose_b, q + *slip);
     }
     set.slip_anchors.keep(now);
@@ -279,7 +286,7 @@ void HeldContacts::measure_slips(std::span<const std::uint64_t> island) {
         const bool overlapping = of_one_articulation(scene, c.link_a, c.link_b) && overlaps.contains(pair);
         still = still && !masses->moved(c.link_a) && !masses->moved(c.link_b);
         const ContactLambdaKey key{pair.first, pair.second, c.feature_id, 0};
-        const float normal = last_impulse(key);
+        const float normal = last_impulse(i, 0);
         const bool pressed = normal > 0.0f;
         holds[i] = SlideHold::kFree;
         if (!anchored(active, c, entry, overlapping)) {
@@ -287,11 +294,11 @@ void HeldContacts::measure_slips(std::span<const std::uint64_t> island) {
             continue;
         }
         const auto [p, q] = low::data::contact_anchors(c, entry.band);
-        const bool held = stuck(key, active, normal);
+        const bool held = stuck(i, active, normal);
         // A contact of a creeping island that held keeps its anchor: its
         // slip is the softness's, which the pull-back is for.
-        const bool slid = slide && slid_at_bound(key, active, normal);
-        const std::optional<Eigen::Vector3f> since = held_slip(c, key, active, p, q, normal, held, slid, signature);
+        const bool slid = slide && slid_at_bound(i, active, normal);
+        const std::optional<Eigen::Vector3f> since = held_slip(i, c, key, active, p, q, normal, held, slid, signature);
         holds[i] = since ? SlideHold::kHeld : SlideHold::kAnchored;
         any = any || since.has_value();
         // One anchored afresh at its bound slid too.
@@ -334,10 +341,9 @@ bool HeldContacts::fit_slips(std::span<const std::uint64_t> island) {
         const low::data::ContactRecord& c = set.contacts[active.contact];
         const low::data::ForceEntry& entry =
             vorrik_utils::check::at(pipeline.constraints.force_entries, active.force_entry);
-        const auto pair = low::data::OrderedPair::from({c.collider_a, c.collider_b});
         rows.pair_paths(c);
         const auto [p, q] = low::data::contact_anchors(c, entry.band);
-        if (last_impulse({pair.first, pair.second, c.feature_id, 0}) > 0.0f) {
+        if (last_impulse(i, 0) > 0.0f) {
             fit.ask(rows.row_along(c.normal, p, q), kNormalWeight, 0.0f, false);
         }
         if (holds[i] == SlideHold::kHeld) {

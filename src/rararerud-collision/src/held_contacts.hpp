@@ -70,6 +70,9 @@ struct HeldContacts {
     const low::data::ReferenceMassMemory* masses;
     /// Holds an island's measured slips, or its projection for the memory.
     std::vector<float>& measured;
+    /// The last impulses of each active contact's rows, found by
+    /// `find_last_impulses` before the slips are measured.
+    std::vector<low::data::ImpulseMap::ContactImpulses>& last;
     /// The DOFs of the model.
     std::uint64_t columns;
     /// Whether the projected sweeps solve the rows (every solver but Newton).
@@ -94,6 +97,13 @@ struct HeldContacts {
     /// island's load would do, dragging it back slowly.
     void measure_slips(std::span<const std::uint64_t> island);
 
+    /// Finds the last impulses of every active contact's rows, once a build.
+    void find_last_impulses();
+    /// The last impulse of active contact `i`'s row `sub_index` (0 its normal row).
+    float last_impulse(std::uint64_t i, std::uint32_t sub_index) const {
+        return last[i].find(sub_index).value_or(0.0f);
+    }
+
 private:
     /// Projects the held slips of `island` through its last fit, when the
     /// memory kept one for `signature` of `held_rows` rows.
@@ -110,26 +120,27 @@ private:
     /// Fits the held slips of `island` to one motion; false when the island
     /// has more DOFs than the fit solves for (its slips stay as measured).
     bool fit_slips(std::span<const std::uint64_t> island);
-    float last_impulse(const low::data::ContactLambdaKey& key) const;
-    /// `key` is the contact's normal row's, `normal` that row's last impulse.
-    bool stuck(low::data::ContactLambdaKey key, const low::data::ActiveContact& active, float normal) const;
-    std::optional<Eigen::Vector3f> held_slip(const low::data::ContactRecord& c, const low::data::ContactLambdaKey& key,
+    /// `i` is the active contact, `normal` its normal row's last impulse.
+    bool stuck(std::uint64_t i, const low::data::ActiveContact& active, float normal) const;
+    /// `key` is the normal row's key of active contact `i`.
+    std::optional<Eigen::Vector3f> held_slip(std::uint64_t i, const low::data::ContactRecord& c,
+                                             const low::data::ContactLambdaKey& key,
                                              const low::data::ActiveContact& active, const Eigen::Vector3f& p,
                                              const Eigen::Vector3f& q, float normal, bool held, bool slide,
                                              std::uint64_t& signature);
-    /// Whether a slide row of `active` (its normal row's key `key`, whose
-    /// last impulse was `normal`) ended the last solve at its bound, moving
-    /// against its impulse.
-    bool slid_at_bound(low::data::ContactLambdaKey key, const low::data::ActiveContact& active, float normal) const;
+    /// Whether a slide row of `active`, active contact `i` (whose normal
+    /// row's last impulse was `normal`), ended the last solve at its bound,
+    /// moving against its impulse.
+    bool slid_at_bound(std::uint64_t i, const low::data::ActiveContact& active, float normal) const;
     /// The tangential slip `active` took over the last step, from its slide axes' velocities.
     Eigen::Vector3f slid_over_step(const low::data::ActiveContact& active) const;
     /// Whether every anchored contact of `island` that pressed on the last
     /// step, but those between two links of one articulation, slid at its
     /// bound then (`slid_at_bound`) by at most `kMostCreep`; and one did.
     bool island_slid(std::span<const std::uint64_t> island) const;
-    /// The slip at which the slide rows of `active` (its normal row's key
-    /// `key`), at the fixed softness, ask the impulses they carried last.
-    Eigen::Vector3f carried_slip(low::data::ContactLambdaKey key, const low::data::ActiveContact& active) const;
+    /// The slip at which the slide rows of `active`, active contact `i`, at
+    /// the fixed softness, ask the impulses they carried last.
+    Eigen::Vector3f carried_slip(std::uint64_t i, const low::data::ActiveContact& active) const;
     bool anchored(const low::data::ActiveContact& active, const low::data::ContactRecord& c,
                   const low::data::ForceEntry& entry, bool overlapping) const;
 };

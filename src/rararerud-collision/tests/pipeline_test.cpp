@@ -118,6 +118,28 @@ TEST(ImpulseMap, KeepsTheLaterOfRepeatedKeys) {
     EXPECT_EQ(map.find({1, (std::uint64_t{1} << 32) + 2, 7, 0}), std::nullopt);
 }
 
+TEST(ImpulseMap, FindsAContactsRowsFromAnyStart) {
+    rcol::low::data::ImpulseMap map;
+    for (std::uint64_t lower = 0; lower < 10; ++lower) {
+        for (std::uint32_t sub = 0; sub < 3; ++sub) map.push({2 * lower, 40, 7, sub}, float(10 * lower + sub));
+    }
+    map.finish();
+    for (std::size_t start = 0; start <= map.size() + 1; ++start) {
+        for (std::uint64_t lower = 0; lower < 10; ++lower) {
+            std::size_t from = start;
+            const auto rows = map.find_contact({2 * lower, 40, 7, 5}, from);
+            EXPECT_EQ(rows.find(0), float(10 * lower));
+            EXPECT_EQ(rows.find(2), float(10 * lower + 2));
+            EXPECT_EQ(rows.find(3), std::nullopt);
+            EXPECT_EQ(from, 3 * (lower + 1));
+            // A contact without impulses has none, and the next search starts where it would lie.
+            from = start;
+            EXPECT_EQ(map.find_contact({2 * lower + 1, 40, 7, 0}, from).find(0), std::nullopt);
+            EXPECT_EQ(from, 3 * (lower + 1));
+        }
+    }
+}
+
 TEST(StepScratch, RowsLeftByAnotherWorldNeverReachTheNextOne) {
     CompiledWorld touching(scene::compile_world(resting_box(), contact_plugins()), SolverBackend::Dense);
     CompiledWorld apart(scene::compile_world(resting_box(), contact_plugins()), SolverBackend::Dense);

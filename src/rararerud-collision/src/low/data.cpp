@@ -1,5 +1,7 @@
 #include "rararerud_collision/low/data.hpp"
 
+#include "lower_bound_from.hpp"
+
 #include "vorrik_utils/check.hpp"
 #include "vorrik_utils/error.hpp"
 #include "vorrik_utils/mem/room.hpp"
@@ -91,6 +93,21 @@ std::optional<float> ImpulseMap::find(const ContactLambdaKey& key) const {
                                      [](const Entry& e, const StoredKey& s) { return e.key < s; });
     if (it == entries_.end() || it->key != k) return std::nullopt;
     return it->lambda;
+}
+
+ImpulseMap::ContactImpulses ImpulseMap::find_contact(const ContactLambdaKey& key, std::size_t& from) const {
+    if (key.lower > kMostStored || key.higher > kMostStored) return {};
+    const StoredKey first = stored({key.lower, key.higher, key.feature_id, 0});
+    const auto begin = lower_bound_from(entries_.begin(), entries_.end(),
+                                        entries_.begin() + std::ptrdiff_t(std::min(from, entries_.size())), first,
+                                        [](const Entry& e, const StoredKey& s) { return e.key < s; });
+    auto end = begin;
+    while (end != entries_.end() && end->key.lower == first.lower && end->key.higher == first.higher &&
+           end->key.feature_id == first.feature_id) {
+        ++end;
+    }
+    from = static_cast<std::size_t>(end - entries_.begin());
+    return ContactImpulses(std::span(begin, end));
 }
 
 const PairContacts* ContactSet::find_pair(const OrderedPair& pair) const {

@@ -17,8 +17,9 @@ std::span<const SlipAnchors::Anchor> SlipAnchors::of_pair(std::uint32_t lower, s
     const auto key = std::tuple{lower, higher};
     const auto first = std::lower_bound(entries_.begin(), entries_.end(), key,
                                         [](const Anchor& a, const auto& k) { return pair_of(a) < k; });
-    const auto last =
-        std::upper_bound(first, entries_.end(), key, [](const auto& k, const Anchor& a) { return k < pair_of(a); });
+    // A pair holds a few anchors: its run ends sooner than a second search would.
+    auto last = first;
+    while (last != entries_.end() && pair_of(*last) == key) ++last;
     return {first, last};
 }
 

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <algebra_sparse/ltl.hpp>
+#include <fmt/format.h>
 
 #include <array>
 #include <functional>
@@ -245,19 +246,21 @@ TEST(AssembleTest, RowsInIslandOrderAreLentToTheIslandsAndTakenBack) {
 struct ThreeChains {
     World world;
 
-    static World make() {
+    /// With `lone`, a fourth articulation, a pendulum of DOF 6, makes an island of its own.
+    static World make(bool lone = false) {
         LowPhySceneBuilder builder(2);
         for (int a = 0; a < 3; ++a) {
             const std::uint64_t upper = add_pendulum(builder, 1.0f, 1.0f, 0, Eigen::Vector3f(2.0f * a, 0.0f, 0.0f));
             add_pendulum(builder, 1.0f, 1.0f, upper, Eigen::Vector3f(0.0f, 0.0f, -1.0f));
         }
+        if (lone) add_pendulum(builder, 1.0f, 1.0f, 0, Eigen::Vector3f(8.0f, 0.0f, 0.0f));
         Plugins plugins;
         plugins.constraints.add(UniteLinks({{3, 1}}));
         plugins.damping.add(Damper({4, 0}));
         return World(make_model(std::move(builder), step_options(), 0, std::move(plugins)));
     }
 
-    ThreeChains() : world(make()) {}
+    explicit ThreeChains(bool lone = false) : world(make(lone)) {}
 };
 
 TEST(AssembleTest, RowsWithDescendingIslandColumnsAreSortedNotRefused) {
@@ -276,6 +279,46 @@ TEST(AssembleTest, RowsWithDescendingIslandColumnsAreSortedNotRefused) {
         EXPECT_EQ(std::vector<std::size_t>(row.indices.begin(), row.indices.end()), (std::vector<std::size_t>{0, 3}));
         EXPECT_EQ(std::vector<float>(row.values.begin(), row.values.end()), (std::vector<float>{5.0f, 3.0f}));
     }
+}
+
+TEST(AssembleTest, RowsCopiedIslandByIslandAreSortedAndCheckedToo) {
+    ThreeChains chains(true);
+    const cs::AssemblyInputs inputs = prepare(chains.world);
+    const auto island_of = [&](std::uint64_t articulation) {
+        return inputs.hierarchy.articulations[inputs.hierarchy.articulation_position[articulation]].island;
+    };
+    const std::uint64_t chained = island_of(0);
+    const std::uint64_t lone = island_of(3);
+    ASSERT_EQ(inputs.hierarchy.islands.size(), 2u);
+    ASSERT_NE(chained, lone);
+    auto& out = chains.world.system_data();
+    const std::array<float, 1> one{1.0f};
+    const std::array<std::pair<std::uint64_t, float>, 2> descending{{{1, 3.0f}, {2, 5.0f}}};
+    // The later island's row first: the rows do not keep build order.
+    if (lone > chained) out.buffers.unilateral.push(DenseRow{one, 6}, limit_row(0.0f, 1.0f), 0.5f);
+    out.buffers.unilateral.push(descending, limit_row(0.0f, 2.0f), 0.25f);
+    if (lone < chained) out.buffers.unilateral.push(DenseRow{one, 6}, limit_row(0.0f, 1.0f), 0.5f);
+
+    cs::assemble_islanded_system(inputs, out, vorrik_utils::mem::mem_pool());
+    ASSERT_FALSE(out.buffers.unilateral.entries_lent());
+    const auto row = out.system.unilateral.matrices.view(chained).row(0);
+    EXPECT_EQ(std::vector<std::size_t>(row.indices.begin(), row.indices.end()), (std::vector<std::size_t>{0, 3}));
+    EXPECT_EQ(std::vector<float>(row.values.begin(), row.values.end()), (std::vector<float>{5.0f, 3.0f}));
+    const auto alone = out.system.unilateral.matrices.view(lone).row(0);
+    EXPECT_EQ(std::vector<std::size_t>(alone.indices.begin(), alone.indices.end()), (std::vector<std::size_t>{0}));
+    EXPECT_EQ(out.system.lambda[out.system.partitions[chained].unilateral_row_offset], 0.25f);
+    EXPECT_EQ(out.system.unilateral.lambda_upper_bound[out.system.partitions[lone].unilateral_row_offset], 1.0f);
+
+    // A row reaching into the other island is refused as the writers refuse it.
+    out.buffers.unilateral.reset(inputs.scene.num_dof_vel);
+    const std::array<std::pair<std::uint64_t, float>, 2> both{{{0, 1.0f}, {6, 1.0f}}};
+    if (lone > chained) out.buffers.unilateral.push(DenseRow{one, 6}, limit_row(0.0f, 1.0f), 0.0f);
+    out.buffers.unilateral.push(both, limit_row(0.0f, 1.0f), 0.0f);
+    if (lone < chained) out.buffers.unilateral.push(DenseRow{one, 6}, limit_row(0.0f, 1.0f), 0.0f);
+    const std::uint64_t g = lone > chained ? 1 : 0;
+    EXPECT_EQ(test_support::panic_message(
+                  [&] { cs::assemble_islanded_system(inputs, out, vorrik_utils::mem::mem_pool()); }),
+              fmt::format("constraint row {} couples islands {} and {}", g, chained, lone));
 }
 
 TEST(AssembleTest, GroupedArticulationsKeepTheirOwnEliminationTrees) {

@@ -214,6 +214,25 @@ public:
         std::uint32_t order = 0;
     };
 
+    /// The impulses of one contact's rows: the entries that share a key's
+    /// colliders and feature, by sub-index. A contact's rows look up their
+    /// impulses here after one search of the whole map.
+    class ContactImpulses {
+    public:
+        ContactImpulses() = default;
+        explicit ContactImpulses(std::span<const Entry> entries) : entries_(entries) {}
+        /// The impulse `find` gives for the contact's key with `sub_index`.
+        std::optional<float> find(std::uint32_t sub_index) const {
+            for (const Entry& e : entries_) {
+                if (e.key.sub_index == sub_index) return e.lambda;
+            }
+            return std::nullopt;
+        }
+
+    private:
+        std::span<const Entry> entries_;
+    };
+
     void clear() { entries_.clear(); }
     /// Room for `n` entries in all, so a refill of known size does not grow by doubling.
     void reserve(std::size_t n);
@@ -224,6 +243,11 @@ public:
     /// Sorts by key; of equal keys the one pushed last stays.
     void finish();
     std::optional<float> find(const ContactLambdaKey& key) const;
+    /// The impulses of `key`'s contact, whatever its sub-index; valid until
+    /// the next push. The search starts at entry `from`, which it moves past
+    /// the contact's entries: contacts looked up in key order are found
+    /// without a search of the whole map.
+    ContactImpulses find_contact(const ContactLambdaKey& key, std::size_t& from) const;
     std::size_t size() const noexcept { return entries_.size(); }
     bool empty() const noexcept { return entries_.empty(); }
 

@@ -70,6 +70,13 @@ void make_friction_rows_island_local(std::span<solver::UnilateralRowKind> kinds,
     }
 }
 
+solver::UnilateralRowKind island_row_kind(const RowOrder& row_map, std::size_t first_row,
+                                          solver::UnilateralRowKind kind) {
+    if (!kind.is_tangent()) return solver::UnilateralRowKind::normal();
+    return solver::UnilateralRowKind::coulomb_tangent(island_normal_row(row_map.at(kind.normal_jacobi_index), first_row),
+                                                      kind.friction);
+}
+
 void push_unilateral_row_params(IslandedDynamicSystem& system, const RowOrder& row_map,
                                 std::size_t first_row, const UnilateralForceParams& params, float impulse) {
     const solver::UnilateralRowKind kind = row_kind(row_map, first_row, params);

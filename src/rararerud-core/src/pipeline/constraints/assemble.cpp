@@ -420,6 +420,100 @@ void lend_rows(const AssemblyInputs& in, buffer::GenericConstraintBuffer<P>& row
     }
 }
 
+/// Writes row `g`'s parameters and starting impulse at system row `p`, as
+/// `im::push_unilateral_row_params` appends a record's, read from the
+/// buffer's lists.
+void copy_unilateral_params(const buffer::GenericConstraintBuffer<im::UnilateralForceParams>& rows, std::uint64_t g,
+                            std::uint64_t p, const im::RowOrder& order, std::size_t first_row,
+                            im::IslandedDynamicSystem& system) {
+    const buffer::UnilateralRowLists& from = rows.param_lists();
+    im::UnilateralConstraints& uni = system.unilateral;
+    uni.bounciness[p] = from.bounciness[g];
+    uni.inv_eff_mass_scale[p] = from.inv_eff_mass_scale[g];
+    uni.inv_eff_mass_add[p] = from.inv_eff_mass_add[g];
+    uni.position_error[p] = from.position_error[g];
+    uni.lambda_lower_bound[p] = from.lambda_lower_bound[g];
+    uni.lambda_upper_bound[p] = from.lambda_upper_bound[g];
+    uni.tangent_friction[p] = im::island_row_kind(order, first_row, from.kinds[g]);
+    system.lambda[p] = rows.lambda_at(g);
+}
+
+/// Writes a row's entries to `to_columns` and `to_values` as island entries
+/// when they become ones by a change of column alone, as `in_island_order`
+/// tells in one pass with the copy; false otherwise.
+bool copy_in_island_order(const std::vector<std::uint64_t>& dof_island, std::span<const std::uint64_t> local,
+                          std::uint64_t island, buffer::RowEntries entries,
+                          std::span<algebra_sparse::SparseIndex> to_columns, std::span<float> to_values) {
+    const std::size_t placed = std::min(dof_island.size(), local.size());
+    std::uint64_t previous = 0;
+    for (std::size_t k = 0; k < entries.columns.size(); ++k) {
+        const std::uint64_t dof = entries.columns[k];
+        const float value = entries.values[k];
+        if (dof >= placed || dof_island[dof] != island) return false;
+        const std::uint64_t column = local[dof];
+        if (k > 0 && column <= previous) return false;
+        if (!std::isfinite(value) || !(std::abs(value) > im::kWriterZeroThreshold)) return false;
+        // Island columns are below the DOF count, which the buffer checked to fit.
+        to_columns[k] = static_cast<algebra_sparse::SparseIndex>(column);
+        to_values[k] = value;
+        previous = column;
+    }
+    return true;
+}
+
+/// The islands' unilateral matrices and parameters copied from the buffer in
+/// island order, for rows that do not keep build order. A row that becomes
+/// island entries by a change of column alone is copied as it lies; any
+/// other is ordered by `island_row` and checked as the writers check it.
+/// Every row and entry is copied once, so the lists take their lengths first
+/// and are written in place.
+void gather_unilateral_rows(const AssemblyInputs& in,
+                            const buffer::GenericConstraintBuffer<im::UnilateralForceParams>& rows,
+                            const ConstraintData& out, im::IslandedDynamicSystem& system, Scratch& scratch) {
+    algebra_sparse::CsrMatrixSet& set = system.unilateral.matrices;
+    const auto& local = in.hierarchy.island_dof_index;
+    const im::RowOrder order = out.unilateral_order();
+    std::size_t at = set.values.size();
+    set.col_indices.resize(at + rows.values().size());
+    set.values.resize(at + rows.values().size());
+    im::UnilateralConstraints& uni = system.unilateral;
+    for (auto* list : {&uni.bounciness, &uni.position_error, &uni.inv_eff_mass_scale, &uni.inv_eff_mass_add,
+                       &uni.lambda_lower_bound, &uni.lambda_upper_bound, &system.lambda}) {
+        list->resize(rows.num_rows());
+    }
+    uni.tangent_friction.resize(rows.num_rows());
+    for (std::size_t i = 0; i < system.partitions.size(); ++i) {
+        const im::IslandPartition& partition = system.partitions[i];
+        const std::size_t first_entry = at;
+        const std::size_t first_row_offset = set.row_offsets.size();
+        set.row_offsets.push_back(0);
+        for (std::uint64_t k = 0; k < partition.num_unilateral_rows; ++k) {
+            const std::uint64_t p = partition.unilateral_row_offset + k;
+            const std::uint64_t g = out.unilateral_local_to_global[p];
+            const buffer::RowEntries entries = rows.row(g);
+            const std::size_t size = entries.columns.size();
+            const auto to_columns = std::span(set.col_indices).subspan(at, size);
+            const auto to_values = std::span(set.values).subspan(at, size);
+            if (!copy_in_island_order(*scratch.dof_island, local, i, entries, to_columns, to_values)) {
+                const im::ConstraintRow row = island_row(in, entries, g, i, rows.lambda_at(g), scratch);
+                im::check_island_row(local, row);
+                for (std::size_t e = 0; e < size; ++e) {
+                    to_columns[e] = static_cast<algebra_sparse::SparseIndex>(local[row.dofs[e]]);
+                    to_values[e] = row.values[e];
+                }
+            }
+            copy_unilateral_params(rows, g, p, order, partition.unilateral_row_offset, system);
+            at += size;
+            // Island entries are no more than the buffer's, which it checked to fit.
+            set.row_offsets.push_back(static_cast<algebra_sparse::SparseIndex>(at - first_entry));
+        }
+        set.matrix_n_cols.push_back(partition.num_dofs);
+        set.matrix_ranges.push_back(
+            {first_entry, at - first_entry, first_row_offset, set.row_offsets.size() - first_row_offset});
+    }
+    check::eq(at, set.values.size());
+}
+
 /// Lends the unilateral rows' parameter lists to the system, as their
 /// entries are, each friction row's normal row made island-local, and copies
 /// their starting impulses.
@@ -553,17 +647,9 @@ void assemble_islanded_system(const AssemblyInputs& in, ConstraintData& out,
         equality.swap_params(system.equality);
         system.eq_lambda.assign(equality.lambdas().begin(), equality.lambdas().end());
     }
-    // The writers append each row's starting impulse in island order.
-    for (std::size_t i = 0; i < hierarchy.islands.size() && !lend_unilateral; ++i) {
-        const im::IslandPartition& partition = system.partitions[i];
-        im::IslandUnilateralConstraintsWriter writer(system, hierarchy.island_dof_index, partition.num_dofs,
-                                                     out.unilateral_order(), partition.unilateral_row_offset);
-        for (std::uint64_t k = 0; k < partition.num_unilateral_rows; ++k) {
-            const std::uint64_t g = out.unilateral_local_to_global[partition.unilateral_row_offset + k];
-            writer.push(island_row(in, unilateral.row(g), g, i, unilateral.lambda_at(g), scratch),
-                        unilateral.params_at(g));
-        }
-    }
+    // Rows that do not keep build order are copied with their starting
+    // impulses, island after island.
+    if (!lend_unilateral) gather_unilateral_rows(in, unilateral, out, system, scratch);
     for (std::size_t i = 0; i < hierarchy.islands.size() && !lend_equality; ++i) {
         const im::IslandPartition& partition = system.partitions[i];
         im::IslandEqualityConstraintsWriter writer(system, hierarchy.island_dof_index, partition.num_dofs);

@@ -17,7 +17,7 @@ float& row_at(std::span<float> row, std::uint64_t dof) {
 
 PathDofSequence::PathDofSequence(const model::scene::LowPhyScene& scene, std::span<const std::uint64_t> path,
                                  std::span<const float> dof_axes)
-    : scene_(&scene), path_(path), dof_axes_(dof_axes), links_left_(path.size()) {}
+    : scene_(&scene), path_(path), dof_axes_(dof_axes), num_axes_(dof_axes.size() / 6), links_left_(path.size()) {}
 
 void PathDofSequence::axis_out_of_range(std::uint64_t dof) const {
     throw IndexError(fmt::format("DOF {} out of range of {} DOF axes", dof, dof_axes_.size() / 6));

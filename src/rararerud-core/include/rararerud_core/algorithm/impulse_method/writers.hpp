@@ -63,6 +63,12 @@ void push_equality_row_params(IslandedDynamicSystem& system, const ForceParams& 
 void push_unilateral_row_params(IslandedDynamicSystem& system, const RowOrder& row_map,
                                 std::size_t first_row, const UnilateralForceParams& params, float impulse);
 
+/// The kind in its island of a row whose build-order kind is `kind`: a
+/// friction row's normal row mapped through `row_map`, as
+/// `push_unilateral_row_params` maps it.
+solver::UnilateralRowKind island_row_kind(const RowOrder& row_map, std::size_t first_row,
+                                          solver::UnilateralRowKind kind);
+
 /// Makes the normal rows that friction kinds name (system rows, which keep
 /// build order) local to the island starting at system row `first_row`, in
 /// which they must lie.

@@ -51,7 +51,7 @@ public:
     std::optional<PathDof> next() {
         if (dof_ == dof_end_ && !enter_next_link()) return std::nullopt;
         const std::uint64_t dof = dof_++;
-        if (dof >= dof_axes_.size() / 6) [[unlikely]] axis_out_of_range(dof);
+        if (dof >= num_axes_) [[unlikely]] axis_out_of_range(dof);
         return PathDof{dof, std::span<const float, 6>(dof_axes_.data() + 6 * dof, 6)};
     }
 
@@ -84,6 +84,8 @@ private:
     const model::scene::LowPhyScene* scene_;
     std::span<const std::uint64_t> path_;
     std::span<const float> dof_axes_;
+    /// The DOFs `dof_axes_` holds an axis of.
+    std::uint64_t num_axes_;
     /// Links of `path_` not yet entered, counted from its front.
     std::size_t links_left_;
     std::uint64_t dof_ = 0;
@@ -109,11 +111,11 @@ template <class Visit>
 void for_each_pair_dof(PathDofSequence path_a, PathDofSequence path_b, Visit&& visit) {
     std::optional<PathDof> a = path_a.next();
     std::optional<PathDof> b = path_b.next();
-    while (a || b) {
-        if (a && (!b || a->dof < b->dof)) {
+    while (a && b) {
+        if (a->dof < b->dof) {
             visit(PairDof{a->dof, a->axis.data(), true, false});
             a = path_a.next();
-        } else if (b && (!a || b->dof < a->dof)) {
+        } else if (b->dof < a->dof) {
             visit(PairDof{b->dof, b->axis.data(), false, true});
             b = path_b.next();
         } else {
@@ -122,6 +124,9 @@ void for_each_pair_dof(PathDofSequence path_a, PathDofSequence path_b, Visit&& v
             b = path_b.next();
         }
     }
+    // One path is done (a link against the world has one from the start).
+    for (; a; a = path_a.next()) visit(PairDof{a->dof, a->axis.data(), true, false});
+    for (; b; b = path_b.next()) visit(PairDof{b->dof, b->axis.data(), false, true});
 }
 
 /// Calls `visit(dof, coefficient)` once per DOF on either path, in ascending
