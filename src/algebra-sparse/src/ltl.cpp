@@ -202,11 +202,16 @@ void LtlFactorization::solve_in_place(std::span<float> b) const {
 }
 
 void LtlFactorization::solve_transposed_in_place(std::span<float> b) const {
+    solve_transposed_head_in_place(b, dim());
+}
+
+void LtlFactorization::solve_transposed_head_in_place(std::span<float> b, std::size_t head) const {
     const std::size_t n = dim();
     if (b.size() != n) vorrik_utils::panic("RHS must have {} elements", n);
+    if (head > n) vorrik_utils::panic("Non-zero head of {} exceeds {} elements", head, n);
     // A zero entry only passes zeros up its path (the factor is finite), so a
     // sparse right-hand side, such as a Jacobian row, touches few rows here.
-    for (std::size_t i = n; i-- > 0;) {
+    for (std::size_t i = head; i-- > 0;) {
         if (b[i] == 0.0f) continue;
         const auto ii = static_cast<Eigen::Index>(i);
         // By the reciprocal: its division does not wait for b, so it runs ahead.

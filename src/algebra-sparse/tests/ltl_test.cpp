@@ -141,6 +141,16 @@ TEST(Ltl, InvertsTreeStructuredMassMatrices) {
             const Eigen::VectorXd expected = reference_inverse * j.row(r).transpose().cast<double>();
             EXPECT_LT((row.cast<double>() - expected).norm(), 1e-5 * expected.norm());
         }
+        // A row zero past its head comes out of the head's solve exactly as
+        // out of the whole one.
+        for (Eigen::Index head = 1; head <= n; ++head) {
+            Eigen::VectorXf row = Eigen::VectorXf::Zero(n);
+            row.head(head) = j.row(2).head(head).transpose();
+            Eigen::VectorXf whole = row;
+            f.solve_transposed_in_place(std::span<float>(whole.data(), std::size_t(n)));
+            f.solve_transposed_head_in_place(std::span<float>(row.data(), std::size_t(n)), std::size_t(head));
+            for (Eigen::Index c = 0; c < n; ++c) EXPECT_EQ(row[c], whole[c]) << head << "," << c;
+        }
         // Thirteen rows, eight, four and then one at a time, each on its own
         // path or zero, in storage with a gap after every column: each comes
         // out exactly as its own solve.

@@ -85,6 +85,9 @@ public:
     /// b <- L^-T b, the first half of a solve: an entry passes only to its
     /// ancestors, so a sparse b (a Jacobian row) stays on its rows' paths.
     void solve_transposed_in_place(std::span<float> b) const;
+    /// The same for a b zero from entry `head` on: the rows past it, which
+    /// would only be skipped, are not visited.
+    void solve_transposed_head_in_place(std::span<float> b, std::size_t head) const;
     /// b <- L^-1 b, the second half of a solve.
     void solve_factor_in_place(std::span<float> b) const;
     /// Every row b of `rows` (as many columns as the factor) <- L^-T b: many

@@ -327,12 +327,14 @@ RowBlockPart half_solve_row_part(const as::DiagonalBlockMatrixViewMut& mass_matr
     const std::size_t r0 = mass_matrix.block_row_offsets[block];
     const std::size_t r1 = r0 + f.dim();
     x.assign(f.dim(), 0.0f);
+    std::size_t head = 0;
     for (; p < row.indices.size() && row.indices[p] < r1; ++p) {
         check::matrix_index(row.indices[p] >= r0);
         x[row.indices[p] - r0] += row.values[p];
+        head = std::max(head, row.indices[p] - r0 + 1);
     }
-    f.solve_transposed_in_place(x);
-    return {block, r0, p};
+    f.solve_transposed_head_in_place(x, head);
+    return {block, r0, p, head};
 }
 
 float factored_row_quadratic(const as::DiagonalBlockMatrixViewMut& mass_matrix, FactoredInertia& factored,

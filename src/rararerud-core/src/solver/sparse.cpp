@@ -181,11 +181,11 @@ vorrik_utils::mem::Guard<ImpulseResponseCache> build_impulse_response_cache(
     const std::size_t rows = jacobian.nrows();
     check::eq(diagonal.size(), rows);
     check::matrix_index(mass_matrix.row_to_block.size() <= std::numeric_limits<std::uint32_t>::max());
-    cache.row_offsets.clear();
-    cache.col_indices.clear();
-    cache.values.clear();
-    // A row's response fills at most the blocks its entries touch: reserving
-    // that, not a guess per row, keeps a pile's cache from growing by doubling.
+    // A row's response fills at most the rows of each block its entries
+    // touch up to the part's last entry (the half solve passes entries only
+    // to lower rows): sizing for that, not a guess per row, keeps a pile's
+    // cache from growing by doubling. Every entry is written before it is
+    // read, so the last step's are overwritten, not cleared.
     std::size_t bound = 0;
     for (std::size_t i = 0; i < rows; ++i) {
         const as::CsVecView j = jacobian.row(i);
@@ -194,35 +194,47 @@ vorrik_utils::mem::Guard<ImpulseResponseCache> build_impulse_response_cache(
             const std::size_t block = mass_matrix.row_to_block[j.indices[p]];
             check::matrix_index(block + 1 < mass_matrix.block_row_offsets.size());
             const std::size_t r1 = mass_matrix.block_row_offsets[block + 1];
-            bound += r1 - mass_matrix.block_row_offsets[block];
-            do ++p;
+            std::size_t last = j.indices[p];
+            do last = std::max<std::size_t>(last, j.indices[p++]);
             while (p < j.indices.size() && j.indices[p] < r1);
+            bound += last + 1 - mass_matrix.block_row_offsets[block];
         }
     }
     // The entries stay within the bound, so every offset fits.
     as::narrow_index(bound);
-    cache.row_offsets.reserve(rows + 1);
-    cache.col_indices.reserve(bound);
-    cache.values.reserve(bound);
-    cache.row_offsets.push_back(0);
+    cache.row_offsets.resize(rows + 1);
+    cache.col_indices.resize(bound);
+    cache.values.resize(bound);
+    std::uint32_t* const offsets = cache.row_offsets.data();
+    std::uint32_t* const col_indices = cache.col_indices.data();
+    float* const values = cache.values.data();
+    std::size_t count = 0;
+    offsets[0] = 0;
     std::vector<float>& x = cache.block_scratch;
     for (std::size_t i = 0; i < rows; ++i) {
         const as::CsVecView j = jacobian.row(i);
         float a = 0.0f;
         for (std::size_t p = 0; p < j.indices.size();) {
             const RowBlockPart part = half_solve_row_part(mass_matrix, factored, j, p, x);
-            for (const float e : x) a += e * e;
-            for (std::size_t k = 0; k < x.size(); ++k) {
-                if (x[k] != 0.0f) {
-                    cache.col_indices.push_back(static_cast<std::uint32_t>(part.first_row + k));
-                    cache.values.push_back(x[k]);
+            check::matrix_index(part.head <= x.size() && count + part.head <= bound);
+            // Past its head the part is zero, and a zero adds nothing to the
+            // sum of squares, which is never below +0.
+            for (std::size_t k = 0; k < part.head; ++k) {
+                const float e = x[k];
+                if (e != 0.0f) {
+                    a += e * e;
+                    col_indices[count] = static_cast<std::uint32_t>(part.first_row + k);
+                    values[count] = e;
+                    ++count;
                 }
             }
             p = part.end;
         }
-        cache.row_offsets.push_back(static_cast<std::uint32_t>(cache.values.size()));
+        offsets[i + 1] = static_cast<std::uint32_t>(count);
         diagonal[i] = a;
     }
+    cache.col_indices.resize(count);
+    cache.values.resize(count);
     return guard;
 }
 

@@ -216,6 +216,9 @@ TEST(MassMatrix, SparseRowHalfSolvesGoBlockByBlock) {
             const sv::RowBlockPart part = sv::half_solve_row_part(view, factored, row, p, x);
             EXPECT_EQ(part.first_row, b.rows[part.block]);
             ASSERT_EQ(x.size(), b.rows[part.block + 1] - part.first_row);
+            // The block's rows past the part's head hold nothing.
+            ASSERT_LE(part.head, x.size());
+            for (std::size_t k = part.head; k < x.size(); ++k) EXPECT_EQ(x[k], 0.0f) << k;
             for (std::size_t k = 0; k < x.size(); ++k) half[part.first_row + k] = x[k];
             ends.push_back(part.end);
             p = part.end;

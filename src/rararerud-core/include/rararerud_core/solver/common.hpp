@@ -108,12 +108,14 @@ void solve_factor_factored_inertia_matrix(const algebra_sparse::DiagonalBlockMat
 void solve_half_factored_inertia_matrix(const algebra_sparse::DiagonalBlockMatrixViewMut& mass_matrix,
                                         FactoredInertia& factored, std::span<float> x);
 
-/// Where one block's part of a sparse row lies: the block, its first row and
-/// the row's entry after the part.
+/// Where one block's part of a sparse row lies: the block, its first row,
+/// the row's entry after the part and how many of the block's first rows
+/// the half solve can leave non-zero (it passes entries only to lower rows).
 struct RowBlockPart {
     std::size_t block;
     std::size_t first_row;
     std::size_t end;
+    std::size_t head;
 };
 
 /// The entries of `row` (columns ascending) from entry `p` on that fall in
