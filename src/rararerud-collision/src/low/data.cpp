@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <tuple>
 
 namespace rararerud_collision::low::data {
 
@@ -73,8 +74,10 @@ void ImpulseMap::push(const ContactLambdaKey& key, float lambda) {
 
 void ImpulseMap::finish() {
     // Later pushes win: order equal keys by position, keep the last of each run.
+    // The key's fields and the position compared in one pass, in that order.
     std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
-        return a.key != b.key ? a.key < b.key : a.order < b.order;
+        return std::tie(a.key.lower, a.key.higher, a.key.feature_id, a.key.sub_index, a.order) <
+               std::tie(b.key.lower, b.key.higher, b.key.feature_id, b.key.sub_index, b.order);
     });
     auto out = entries_.begin();
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {

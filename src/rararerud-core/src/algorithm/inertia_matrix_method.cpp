@@ -98,8 +98,10 @@ std::array<T, 3> cross(T ax, T ay, T az, T bx, T by, T bz) {
 }
 
 /// I·x: (Ī·ω + h×v, m·v − h×ω).
+// Inlined, as are the per-link helpers below: called once a DOF or a link,
+// an out-of-line call costs a good share of the work it does.
 template <class T>
-std::array<T, 6> times(const std::array<T, 10>& c, const std::array<T, 6>& x) {
+[[gnu::always_inline]] inline std::array<T, 6> times(const std::array<T, 10>& c, const std::array<T, 6>& x) {
     const auto hv = cross(c[7], c[8], c[9], x[3], x[4], x[5]);
     const auto hw = cross(c[7], c[8], c[9], x[0], x[1], x[2]);
     return {c[0] * x[0] + c[1] * x[1] + c[2] * x[2] + hv[0], c[1] * x[0] + c[3] * x[1] + c[4] * x[2] + hv[1],
@@ -209,8 +211,9 @@ void check_bias_input(const LowPhyScene& scene, const BiasForceInput& bias) {
 /// recursive Newton-Euler with zero joint accelerations gives them:
 /// v = v_parent + S·q̇ and a = a_parent + v × S·q̇. A root link takes its own
 /// frame's values from forward kinematics.
-inline void bias_motion(const BiasForceInput& bias, ArticulationPass& s, std::uint64_t stride,
-                        const model::articulation::Articulation& art, std::uint64_t l, std::uint64_t parent) {
+[[gnu::always_inline]] inline void bias_motion(const BiasForceInput& bias, ArticulationPass& s,
+                                               std::uint64_t stride, const model::articulation::Articulation& art,
+                                               std::uint64_t l, std::uint64_t parent) {
     const data::kinematics::LinkKinematics& kin = bias.kinematics;
     const std::uint64_t link = art.link_start + l;
     const DofRun dofs = s.joint_dofs[l];
@@ -315,8 +318,9 @@ void load_motion(const ArticulationPass& s, std::uint64_t l0, std::uint64_t coun
 
 /// The links' own forces from `g`: f = I·a + v ×* I·v − f_ext, zero on a
 /// virtual link.
-void store_forces(const LowPhyScene& scene, const model::articulation::Articulation& art, const BiasForceInput& bias,
-                  ArticulationPass& s, const LinkGroup& g, std::uint64_t l0, std::uint64_t count) {
+[[gnu::always_inline]] inline void store_forces(const LowPhyScene& scene, const model::articulation::Articulation& art,
+                                                const BiasForceInput& bias, ArticulationPass& s, const LinkGroup& g,
+                                                std::uint64_t l0, std::uint64_t count) {
     for (std::uint64_t i = 0; i < count; ++i) {
         const std::uint64_t l = l0 + i;
         const std::uint64_t link = art.link_start + l;
