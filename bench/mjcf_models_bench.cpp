@@ -49,6 +49,7 @@
 #include <rararerud_hl/data.hpp>
 #include <rararerud_hl/model/keyframe.hpp>
 #include <rararerud_hl/pipeline.hpp>
+#include <test_support/scratch_directory.hpp>
 #include <vorrik_utils/mem/object.hpp>
 #include <vorrik_utils/thread_pool.hpp>
 
@@ -299,10 +300,9 @@ std::string boxes_on_floor(int count) {
 /// `friction_loss`, from a copy of its scene (the meshes beside it).
 rc::model::Model strider(bool friction_loss) {
     namespace fs = std::filesystem;
-    const fs::path source(STRIDER_SCENE_DIR);
-    const fs::path copy = fs::temp_directory_path() / "mjcf_models_bench_strider";
-    fs::remove_all(copy);
-    fs::copy(source, copy, fs::copy_options::recursive);
+    // A copy of this run's own: runs side by side each load their own.
+    const vorrik_utils::testing::ScratchDirectory copy;
+    fs::copy(fs::path(STRIDER_SCENE_DIR), copy.path(), fs::copy_options::recursive);
     const fs::path urdf = copy / "strider" / "strider.urdf";
     std::ifstream in(urdf);
     std::stringstream text;
