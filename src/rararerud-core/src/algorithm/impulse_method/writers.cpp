@@ -51,12 +51,18 @@ std::size_t island_normal_row(std::size_t system_row, std::size_t first_row) {
     return system_row - first_row;
 }
 
+/// A friction row of `friction` whose normal row is build row `build_row`,
+/// in the island starting at system row `first_row`.
+solver::UnilateralRowKind island_tangent(const RowOrder& row_map, std::size_t first_row, std::size_t build_row,
+                                         float friction) {
+    return solver::UnilateralRowKind::coulomb_tangent(island_normal_row(row_map.at(build_row), first_row), friction);
+}
+
 solver::UnilateralRowKind row_kind(const RowOrder& row_map, std::size_t first_row,
                                    const UnilateralForceParams& params) {
     if (!params.tangent_friction) return solver::UnilateralRowKind::normal();
-    const std::size_t build_row = params.tangent_friction->normal_jacobi_index;
-    return solver::UnilateralRowKind::coulomb_tangent(island_normal_row(row_map.at(build_row), first_row),
-                                                      params.tangent_friction->friction);
+    return island_tangent(row_map, first_row, params.tangent_friction->normal_jacobi_index,
+                          params.tangent_friction->friction);
 }
 
 }  // namespace
@@ -73,8 +79,7 @@ void make_friction_rows_island_local(std::span<solver::UnilateralRowKind> kinds,
 solver::UnilateralRowKind island_row_kind(const RowOrder& row_map, std::size_t first_row,
                                           solver::UnilateralRowKind kind) {
     if (!kind.is_tangent()) return solver::UnilateralRowKind::normal();
-    return solver::UnilateralRowKind::coulomb_tangent(island_normal_row(row_map.at(kind.normal_jacobi_index), first_row),
-                                                      kind.friction);
+    return island_tangent(row_map, first_row, kind.normal_jacobi_index, kind.friction);
 }
 
 void push_unilateral_row_params(IslandedDynamicSystem& system, const RowOrder& row_map,
