@@ -373,26 +373,16 @@ bool in_island_order(const std::vector<std::uint64_t>& dof_island, std::span<con
     return true;
 }
 
-/// Writes row `g`'s entries as island `island`'s to `to_columns` and
-/// `to_values`, which may be the row's own lists: by a change of column
-/// where they are in island order, else ordered by `island_row` and checked
-/// as the writers check them.
-void write_island_entries(const AssemblyInputs& in, buffer::RowEntries entries, std::uint64_t g, std::uint64_t island,
-                          float impulse, std::span<algebra_sparse::SparseIndex> to_columns, std::span<float> to_values,
-                          Scratch& scratch) {
+/// Writes row `g`'s entries, ordered by `island_row` and checked as the
+/// writers check them, as island `island`'s to `to_columns` and `to_values`,
+/// which may be the row's own lists.
+void write_ordered_entries(const AssemblyInputs& in, buffer::RowEntries entries, std::uint64_t g,
+                           std::uint64_t island, float impulse, std::span<algebra_sparse::SparseIndex> to_columns,
+                           std::span<float> to_values, Scratch& scratch) {
     const auto& local = in.hierarchy.island_dof_index;
-    const std::size_t size = entries.columns.size();
-    if (in_island_order(*scratch.dof_island, local, island, entries.columns, entries.values)) {
-        // Island columns are below the DOF count, which the buffer checked to fit.
-        for (std::size_t k = 0; k < size; ++k) {
-            to_columns[k] = static_cast<algebra_sparse::SparseIndex>(local[entries.columns[k]]);
-            to_values[k] = entries.values[k];
-        }
-        return;
-    }
     const im::ConstraintRow row = island_row(in, entries, g, island, impulse, scratch);
     im::check_island_row(local, row);
-    for (std::size_t k = 0; k < size; ++k) {
+    for (std::size_t k = 0; k < row.dofs.size(); ++k) {
         to_columns[k] = static_cast<algebra_sparse::SparseIndex>(local[row.dofs[k]]);
         to_values[k] = row.values[k];
     }
@@ -408,6 +398,7 @@ void lend_rows(const AssemblyInputs& in, buffer::GenericConstraintBuffer<P>& row
                std::size_t im::IslandPartition::*count, Scratch& scratch) {
     rows.swap_entries(set.col_indices, set.values);
     const std::span<const algebra_sparse::SparseIndex> offsets = rows.row_offsets();
+    const auto& local = in.hierarchy.island_dof_index;
     for (std::size_t i = 0; i < partitions.size(); ++i) {
         const std::uint64_t first = partitions[i].*offset;
         const std::uint64_t end_row = first + partitions[i].*count;
@@ -420,9 +411,17 @@ void lend_rows(const AssemblyInputs& in, buffer::GenericConstraintBuffer<P>& row
             const std::size_t size = offsets[g + 1] - begin;
             const std::span<algebra_sparse::SparseIndex> columns =
                 std::span<algebra_sparse::SparseIndex>(set.col_indices).subspan(begin, size);
-            const std::span<float> values = std::span<float>(set.values).subspan(begin, size);
-            write_island_entries(in, buffer::RowEntries{columns, values}, g, i, rows.lambda_at(g), columns, values,
-                                 scratch);
+            const std::span<const float> values = std::span<const float>(set.values).subspan(begin, size);
+            if (in_island_order(*scratch.dof_island, local, i, columns, values)) {
+                // Island columns are below the DOF count, which the buffer
+                // checked to fit.
+                for (algebra_sparse::SparseIndex& column : columns) {
+                    column = static_cast<algebra_sparse::SparseIndex>(local[column]);
+                }
+            } else {
+                write_ordered_entries(in, buffer::RowEntries{columns, values}, g, i, rows.lambda_at(g), columns,
+                                      std::span<float>(set.values).subspan(begin, size), scratch);
+            }
             set.row_offsets.push_back(offsets[g + 1] - first_entry);
         }
         set.matrix_n_cols.push_back(partitions[i].num_dofs);
@@ -449,6 +448,29 @@ void copy_unilateral_params(const buffer::GenericConstraintBuffer<im::Unilateral
     system.lambda[p] = rows.lambda_at(g);
 }
 
+/// Writes a row's entries to `to_columns` and `to_values` as island entries
+/// when they become ones by a change of column alone, as `in_island_order`
+/// tells in one pass with the copy; false otherwise.
+bool copy_in_island_order(const std::vector<std::uint64_t>& dof_island, std::span<const std::uint64_t> local,
+                          std::uint64_t island, buffer::RowEntries entries,
+                          std::span<algebra_sparse::SparseIndex> to_columns, std::span<float> to_values) {
+    const std::size_t placed = std::min(dof_island.size(), local.size());
+    std::uint64_t previous = 0;
+    for (std::size_t k = 0; k < entries.columns.size(); ++k) {
+        const std::uint64_t dof = entries.columns[k];
+        const float value = entries.values[k];
+        if (dof >= placed || dof_island[dof] != island) return false;
+        const std::uint64_t column = local[dof];
+        if (k > 0 && column <= previous) return false;
+        if (!std::isfinite(value) || !(std::abs(value) > im::kWriterZeroThreshold)) return false;
+        // Island columns are below the DOF count, which the buffer checked to fit.
+        to_columns[k] = static_cast<algebra_sparse::SparseIndex>(column);
+        to_values[k] = value;
+        previous = column;
+    }
+    return true;
+}
+
 /// The islands' unilateral matrices and parameters copied from the buffer in
 /// island order, for rows that do not keep build order. A row that becomes
 /// island entries by a change of column alone is copied as it lies; any
@@ -459,6 +481,7 @@ void gather_unilateral_rows(const AssemblyInputs& in,
                             const buffer::GenericConstraintBuffer<im::UnilateralForceParams>& rows,
                             const ConstraintData& out, im::IslandedDynamicSystem& system, Scratch& scratch) {
     algebra_sparse::CsrMatrixSet& set = system.unilateral.matrices;
+    const auto& local = in.hierarchy.island_dof_index;
     const im::RowOrder order = out.unilateral_order();
     std::size_t at = set.values.size();
     set.col_indices.resize(at + rows.values().size());
@@ -479,8 +502,11 @@ void gather_unilateral_rows(const AssemblyInputs& in,
             const std::uint64_t g = out.unilateral_local_to_global[p];
             const buffer::RowEntries entries = rows.row(g);
             const std::size_t size = entries.columns.size();
-            write_island_entries(in, entries, g, i, rows.lambda_at(g), std::span(set.col_indices).subspan(at, size),
-                                 std::span(set.values).subspan(at, size), scratch);
+            const auto to_columns = std::span(set.col_indices).subspan(at, size);
+            const auto to_values = std::span(set.values).subspan(at, size);
+            if (!copy_in_island_order(*scratch.dof_island, local, i, entries, to_columns, to_values)) {
+                write_ordered_entries(in, entries, g, i, rows.lambda_at(g), to_columns, to_values, scratch);
+            }
             copy_unilateral_params(rows, g, p, order, partition.unilateral_row_offset, system);
             at += size;
             // Island entries are no more than the buffer's, which it checked to fit.
