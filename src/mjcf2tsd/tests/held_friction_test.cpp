@@ -305,6 +305,47 @@ TEST(SampleHumanoid, RestsFromItsTestKeyFrame) {
     EXPECT_LT(farthest, 2e-4F);
 }
 
+// Moved 23 m along its floor, where a position's float step is 2 µm, the
+// humanoid rests as it does at the origin: its slips measured between the
+// anchors' world points came in steps of that size, which its pull-back of a
+// fifth of a slip a step could not take, and the body crept, its ankles
+// turning back and forth, at 60.1 sweeps a step (23 of these 1,000 steps at
+// the cap) against 6.1 at the origin.
+TEST(SampleHumanoid, RestsFarFromTheOriginAsAtIt) {
+    struct Place {
+        float x, y;
+    };
+    for (const Place place : {Place{0.0F, 0.0F}, Place{15.0F, -18.0F}}) {
+        SCOPED_TRACE(fmt::format("at ({}, {})", place.x, place.y));
+        rararerud_hl::testing::CompiledWorld sim = sample_humanoid_at_its_key();
+        sim.dofs().pos[0] += place.x;
+        sim.dofs().pos[1] += place.y;
+        sim.step(400);
+        sim.model.components_mut().get_mut<rararerud_core::pipeline::constraints::ConstraintsReportModel>().flag = 1;
+        const std::uint64_t cap = sim.model.components().get<rararerud_core::model::options::Options>().max_iterations;
+        const auto torso = [&] { return Eigen::Vector3f(sim.dofs().pos[0], sim.dofs().pos[1], sim.dofs().pos[2]); };
+        const Eigen::Vector3f start = torso();
+        constexpr int kCounted = 1000;
+        std::uint64_t sweeps = 0, at_cap = 0;
+        float farthest = 0.0F;
+        for (int step = 0; step < kCounted; ++step) {
+            sim.step();
+            const std::uint64_t step_sweeps =
+                sim.world.state.components.get<rararerud_core::algorithm::impulse_method::SolveConstraintsReport>()
+                    .max_unilateral_iter;
+            sweeps += step_sweeps;
+            if (step_sweeps >= cap) ++at_cap;
+            farthest = std::max(farthest, (torso() - start).norm());
+        }
+        const double per_step = static_cast<double>(sweeps) / kCounted;
+        fmt::print("sample humanoid at ({}, {}): {:.2f} sweeps a step, {} at the cap, torso moved {:.4f} mm\n", place.x,
+                   place.y, per_step, at_cap, farthest * 1e3F);
+        EXPECT_EQ(at_cap, 0U);
+        EXPECT_LE(per_step, 10.0);
+        EXPECT_LT(farthest, 1e-4F);
+    }
+}
+
 // Over 100 s from its key frame, under the sweeps and under Newton, the
 // humanoid keeps its torso within 1 mm of where it started and touches only
 // where it touched at its first step: 10 contacts, less the head's, 0.07 mm

@@ -67,17 +67,15 @@ std::uint64_t signed_with(std::uint64_t signature, const low::data::SlipAnchors:
     return signature;
 }
 
-/// The grid, in metres, on which a contact that is not held signs its point.
+/// The grid, in metres, on which a pressed contact that is not held signs its point.
 constexpr float kSignedPointGrid = 1e-4f;
 
-/// `signature` signed with a contact that is not held: its pair, whether it
-/// pressed (its normal row then asks the fit to keep its distance) and its
-/// point on a grid of `kSignedPointGrid`.
-std::uint64_t signed_with(std::uint64_t signature, const ContactLambdaKey& key, bool pressed,
-                          const Eigen::Vector3f& point) {
+/// `signature` signed with a contact that is not held but pressed, whose
+/// normal row then asks the fit to keep its distance: its pair and its point
+/// on a grid of `kSignedPointGrid`.
+std::uint64_t signed_with(std::uint64_t signature, const ContactLambdaKey& key, const Eigen::Vector3f& point) {
     signature = signed_with(signed_with(signature, static_cast<std::uint32_t>(key.lower)),
                             static_cast<std::uint32_t>(key.higher));
-    signature = signed_with(signature, pressed ? 1u : 0u);
     for (const float x : point) {
         signature = signed_with(signature, static_cast<std::uint32_t>(std::lround(x / kSignedPointGrid)));
     }
@@ -229,24 +227,27 @@ std::optional<Eigen::Vector3f> HeldContacts::held_slip(std::uint64_t i, const lo
         }
         if (nearest != nullptr) {
             const Eigen::Vector3f on_b = low::data::to_world(pose_b, nearest->on_b);
-            const auto tangential = [&](const Eigen::Vector3f& b) {
-                const Eigen::Vector3f apart = b - low::data::to_world(pose_a, nearest->on_a);
-                return Eigen::Vector3f(apart - c.normal * c.normal.dot(apart));
+            const Eigen::Vector3f apart = on_b - low::data::to_world(pose_a, nearest->on_a);
+            const auto tangential = [&](const Eigen::Vector3f& v) {
+                return Eigen::Vector3f(v - c.normal * c.normal.dot(v));
             };
-            const Eigen::Vector3f since_stuck = tangential(on_b);
-            if (since_stuck.norm() <= kHeldSlipReach) {
+            // The reach is judged between the anchors' points. The slip
+            // pulled back is summed from what the contact slid: far from
+            // the origin the points' float step is coarser than the slip the
+            // pull-back answers, and a humanoid lying 23 m out crept, its
+            // ankles turning back and forth, where at the origin it rests.
+            if (tangential(apart).norm() <= kHeldSlipReach) {
                 now = *nearest;
-                slip = since_stuck;
-                if (slide) {
-                    const Eigen::Vector3f moved = on_b - slid_over_step(active);
-                    now.on_b = low::data::to_link(pose_b, moved);
-                    slip = tangential(moved);
-                }
+                const Eigen::Vector3f slid = slid_over_step(active);
+                if (slide) now.on_b = low::data::to_link(pose_b, on_b - slid);
+                now.slip = tangential(slide ? nearest->slip : Eigen::Vector3f(nearest->slip + slid));
+                slip = now.slip;
             }
         }
     } else if (normal > 0.0f) {
         slip = carried_slip(i, active);
         now.on_b = low::data::to_link(pose_b, q + *slip);
+        now.slip = *slip;
     }
     set.slip_anchors.keep(now);
     if (slip) signature = signed_with(signature, now);
@@ -289,8 +290,10 @@ void HeldContacts::measure_slips(std::span<const std::uint64_t> island) {
         const float normal = last_impulse(i, 0);
         const bool pressed = normal > 0.0f;
         holds[i] = SlideHold::kFree;
+        // A contact that did not press asks nothing of the fit, nor changes
+        // it as it comes and goes (the walker's knee touching its shin).
         if (!anchored(active, c, entry, overlapping)) {
-            signature = signed_with(signature, key, pressed, c.point);
+            if (pressed) signature = signed_with(signature, key, c.point);
             continue;
         }
         const auto [p, q] = low::data::contact_anchors(c, entry.band);
@@ -303,7 +306,7 @@ void HeldContacts::measure_slips(std::span<const std::uint64_t> island) {
         any = any || since.has_value();
         // One anchored afresh at its bound slid too.
         if (!since || !held) unslipped = unslipped && !pressed;
-        if (!since) signature = signed_with(signature, key, pressed, c.point);
+        if (!since && pressed) signature = signed_with(signature, key, c.point);
         for (std::uint64_t k = 0; k < active.slide_axes.count; ++k) {
             const auto& axis = vorrik_utils::check::at(pipeline.constraints.slide_axes, active.slide_axes.first + k);
             vorrik_utils::check::at(slips, active.slide_axes.first + k) = since ? axis.direction.dot(*since) : 0.0f;

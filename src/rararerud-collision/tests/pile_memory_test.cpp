@@ -25,8 +25,10 @@ namespace {
 // impulse; one island keeps build order, so no remap list; the row lists are
 // sized once from the row counts; the sweeps' normal blocks add each row's
 // role, the blocks' row lists and their small matrices (16 floats for a
-// pair's four corners), and the mixing of the impulses over the sweeps seven
-// floats of history: about 497 bytes measured (534 without the mixing and with
+// pair's four corners), the mixing of the impulses over the sweeps seven
+// floats of history, and each held contact's anchor with its summed slip,
+// kept for the next build: about 502 bytes measured (497 without the summed
+// slip, 534 without the mixing and with
 // eight-byte columns, offsets, remap lists, cache offsets and normal-row
 // indices and the parameters held again by the system, 585 with the contact
 // lists grown by doubling and the row records, axis runs, kept impulses and
@@ -34,10 +36,11 @@ namespace {
 // of the entries as well).
 constexpr double kMaxBytesPerRow = 505.0;
 // Sparse Newton adds its Hessian pattern, which a pile makes dense over the
-// boxes, while its rows reuse the pooled scratch of the first case: about 797
-// bytes measured (825 with the wider contact records, 1,530 while every row
-// and contact recorded its couplings again before they were sorted).
-constexpr double kMaxNewtonBytesPerRow = 815.0;
+// boxes, while its rows reuse the pooled scratch of the first case: about 818
+// bytes measured (814 without the summed slips, 825 with the wider contact
+// records, 1,530 while every row and contact recorded its couplings again
+// before they were sorted).
+constexpr double kMaxNewtonBytesPerRow = 825.0;
 
 /// `n` free boxes, all at one spot.
 struct BoxPile {

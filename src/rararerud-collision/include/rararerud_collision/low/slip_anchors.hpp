@@ -1,9 +1,9 @@
 #pragma once
 
-// Where each sticking contact touched its two bodies when it stuck, kept
-// from build to build: the friction rows then pull back the slip their
-// softness let through, measured between those two points, instead of
-// letting a held contact creep by its softness times its impulse every step.
+// Where each sticking contact touched its two bodies when it stuck, and the
+// slip since, kept from build to build: the friction rows then pull back the
+// slip their softness let through instead of letting a held contact creep by
+// its softness times its impulse every step.
 
 #include "tarquen_math/spatial/transform.hpp"
 
@@ -17,14 +17,16 @@ namespace rararerud_collision::low::data {
 
 class SlipAnchors {
 public:
-    /// A held contact: its collider pair and its two points, each in the
-    /// frame of the link that carries it. 32 bytes: a pile keeps one per
-    /// contact, twice.
+    /// A held contact: its collider pair, its two points, each in the frame
+    /// of the link that carries it, and its tangential slip since it stuck
+    /// (b against a, world axes), summed step by step from what it slid.
+    /// 44 bytes: a pile keeps one per contact, twice.
     struct Anchor {
         std::uint32_t lower = 0;
         std::uint32_t higher = 0;
         Eigen::Vector3f on_a = Eigen::Vector3f::Zero();
         Eigen::Vector3f on_b = Eigen::Vector3f::Zero();
+        Eigen::Vector3f slip = Eigen::Vector3f::Zero();
     };
 
     /// The anchors of the pair (`lower`, `higher`) that the last build kept
